@@ -1,0 +1,168 @@
+#include "GLWindow.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb/stb_image_write.h>
+
+namespace testgl {
+
+namespace {
+SDL_Surface* g_window = nullptr;
+
+void closeWindow()
+{
+    SDL_Quit();
+}
+}  // namespace
+
+SDL_Surface* window()
+{
+    if (g_window)
+        return g_window;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_TIMER) < 0) {
+        ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
+        return nullptr;
+    }
+    atexit(closeWindow);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    g_window = SDL_SetVideoMode(1024, 768, 32, SDL_HWSURFACE | SDL_OPENGL | SDL_DOUBLEBUF);
+    if (!g_window) {
+        ADD_FAILURE() << "SDL_SetVideoMode: " << SDL_GetError();
+        return nullptr;
+    }
+    glViewport(0, 0, g_window->w, g_window->h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<float>(g_window->w) / static_cast<float>(g_window->h), 1.0, 100.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    return g_window;
+}
+
+void pixelProjection()
+{
+    SDL_Surface* screen = window();
+    if (!screen)
+        return;
+    glViewport(0, 0, screen->w, screen->h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, screen->w, screen->h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glColor4f(1, 1, 1, 1);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+Rgba pixel(int x, int y)
+{
+    unsigned char p[4] = {0, 0, 0, 0};
+    int height = g_window ? g_window->h : 768;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return Rgba{p[0], p[1], p[2], p[3]};
+}
+
+bool near(const Rgba& got, const Rgba& want, int tolerance)
+{
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance
+        && std::abs(got.b - want.b) <= tolerance;
+}
+
+bool screenshot(const char* path)
+{
+    if (!g_window)
+        return false;
+    int w = g_window->w, h = g_window->h;
+    std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    stbi_flip_vertically_on_write(1);
+    return stbi_write_png(path, w, h, 3, pixels.data(), w * 3) != 0;
+}
+
+unsigned int glError()
+{
+    unsigned int first = glGetError();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    return first;
+}
+
+SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned char>& rgba)
+{
+    SDL_Surface* s = nullptr;
+    switch (layout) {
+    case Layout::RGB24:
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x0000ff, 0x00ff00, 0xff0000, 0);
+        break;
+    case Layout::RGBA32:
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
+        break;
+    case Layout::BGRA32:
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
+        break;
+    case Layout::XRGB32:
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
+        break;
+    case Layout::RGB565:
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 16, 0xf800, 0x07e0, 0x001f, 0);
+        break;
+    case Layout::Palette8: {
+        s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 8, 0, 0, 0, 0);
+        if (!s)
+            return nullptr;
+        // One palette entry per distinct colour of the picture.
+        SDL_Color colors[256];
+        int used = 0;
+        SDL_LockSurface(s);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+                int index = 0;
+                while (index < used && !(colors[index].r == p[0] && colors[index].g == p[1] && colors[index].b == p[2]))
+                    ++index;
+                if (index == used && used < 256) {
+                    colors[used].r = p[0];
+                    colors[used].g = p[1];
+                    colors[used].b = p[2];
+                    colors[used].unused = 0;
+                    ++used;
+                }
+                static_cast<Uint8*>(s->pixels)[y * s->pitch + x] = static_cast<Uint8>(index);
+            }
+        }
+        SDL_UnlockSurface(s);
+        SDL_SetColors(s, colors, 0, used);
+        return s;
+    }
+    }
+    if (!s)
+        return nullptr;
+    SDL_LockSurface(s);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            Uint32 value = SDL_MapRGBA(s->format, p[0], p[1], p[2], p[3]);
+            Uint8* dst = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
+            std::memcpy(dst, &value, s->format->BytesPerPixel);
+        }
+    }
+    SDL_UnlockSurface(s);
+    return s;
+}
+
+}  // namespace testgl

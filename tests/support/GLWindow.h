@@ -1,0 +1,45 @@
+#pragma once
+// The one window of a GL test program: SDL video (and timer) started and a
+// 1024x768 double-buffered OpenGL window opened on first use, with the demo's
+// 45-degree perspective projection, kept open until the program exits.
+// Needs a display: the tests run under Xvfb.
+
+#include <SDL.h>
+
+#include <vector>
+
+namespace testgl {
+
+// The window's surface; opens the window on the first call. Fails the calling
+// test (and returns null) if no window can be opened.
+SDL_Surface* window();
+
+// Sets a pixel projection like the scroller's: origin at the top left, y down,
+// one unit per pixel; model-view identity; depth test off, blending off,
+// texturing off; clears colour and depth to black.
+void pixelProjection();
+
+// An RGBA pixel read back from the back buffer at window coordinates (x, y)
+// counted from the top-left corner, y downwards.
+struct Rgba {
+    int r, g, b, a;
+};
+Rgba pixel(int x, int y);
+
+// True when every channel of `got` is within `tolerance` of `want` (alpha not compared).
+bool near(const Rgba& got, const Rgba& want, int tolerance = 3);
+
+// Writes the back buffer to a PNG file, for looking at a failing case by eye.
+bool screenshot(const char* path);
+
+// The current GL error, cleared.
+unsigned int glError();
+
+// A surface of w x h pixels in the given layout, filled from `rgba` (w*h
+// RGBA quadruples, row by row). Layouts: 24-bit RGB as SDL_image decodes it,
+// 32-bit RGBA as decoded, 32-bit BGRA as made for text, 8-bit palettised,
+// 16-bit 565, 32-bit without alpha mask. The caller owns the surface.
+enum class Layout { RGB24, RGBA32, BGRA32, Palette8, RGB565, XRGB32 };
+SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned char>& rgba);
+
+}  // namespace testgl
