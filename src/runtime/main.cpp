@@ -2,14 +2,14 @@
 // below the working directory.
 
 #include "Driver.h"
-#include "CBlank.h"
+#include "CScroller.h"
 
 namespace {
 
 std::vector<CPart*> makeParts(SDL_Surface* screen)
 {
     std::vector<CPart*> parts;
-    parts.push_back(new CBlank(screen));
+    parts.push_back(new CScroller(screen));
     return parts;
 }
 
