@@ -73,8 +73,9 @@ protected:
         (void)g_singleThreadedGL;
         screen = testgl::window();
         ASSERT_NE(screen, nullptr);
-        if (!TTF_WasInit())
+        if (!TTF_WasInit()) {
             ASSERT_EQ(TTF_Init(), 0);
+        }
         testclock::set(1000, 0);
     }
     SDL_Surface* screen = nullptr;
@@ -101,6 +102,10 @@ TEST_F(ScrollerThreadsTest, EffectOnAnotherThreadHandsOverWholeLevelSets)
     int fresh = 0;
     int torn = 0;
     for (int frame = 0; frame < 300; ++frame) {
+        // Give the other thread a moment, as the frame period does, on most
+        // frames; the rest find whatever state it is in.
+        for (int spin = 0; frame % 4 != 0 && spin < 10000 && !part.ready.load(); ++spin)
+            std::this_thread::yield();
         // The main thread looks at the levels only as update() does: while
         // `ready` is set, before update() clears it.
         if (part.ready.load(std::memory_order_acquire)) {

@@ -280,8 +280,9 @@ protected:
     {
         screen = testgl::window();
         ASSERT_NE(screen, nullptr);
-        if (!TTF_WasInit())
+        if (!TTF_WasInit()) {
             ASSERT_EQ(TTF_Init(), 0);
+        }
         setPartTime(0);
         testgl::glError();
     }
@@ -569,10 +570,12 @@ TEST_F(ScrollerTest, GrowRisesWithFreshFramesOnlyAndRestsAt20_39999)
             continue;
         }
         ++fresh;
-        if (fresh == 50)
+        if (fresh == 50) {
             EXPECT_NEAR(part.grow, 19.99999f, 1e-5f);
-        if (fresh >= 51)
+        }
+        if (fresh >= 51) {
             EXPECT_NEAR(part.grow, 20.39999f, 1e-5f) << "fresh frame " << fresh;
+        }
     }
     EXPECT_EQ(fresh, 70);
     part.end();
@@ -635,8 +638,9 @@ TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
         const Picture& p = m.faces[k];
         wordPixels += paint(want, Quad{x + m.offsets[k], y, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1});
     }
-    if (y == 350.0)
+    if (y == 350.0) {
         EXPECT_GT(wordPixels, 10000) << "the words do not show";
+    }
     if (c.fresh) {
         const double left[5][3] = {{50, 50, 86}, {190, 50, 86}, {120, 150, 86}, {260, 150, 86}, {370, 90, 6}};
         const double right[5][3] = {{678, 150, 86}, {818, 150, 86}, {748, 50, 86}, {608, 50, 86}, {928, 90, 6}};
