@@ -1,19 +1,24 @@
 // Magnitude spectrum of one block of N floats, side by side:
 //   Fht         FHT::spectrum()
 //   FftwDht     FFTW's single-precision r2r FFTW_DHT plan, then the same magnitudes
+//               (the very code FHT::spectrum() runs after its transform)
 //   FftwR2c     FFTW's single-precision real-to-complex plan, then the magnitudes
 //   KissFftr    KissFFT's real transform, then the magnitudes
 // at N = 32 (the demo's block), 1024 and 65536. Every iteration copies the
 // same input block into the work buffer first, since all of them work in place
 // or may destroy their input. FFTW plans are made once, with FFTW_MEASURE.
+// All magnitudes are taken four at a time with SSE2, as in FHT::spectrum().
 
 #include "FHT.h"
+#include "HartleyMagnitudes.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 #include <kiss_fftr.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -40,33 +45,29 @@ float* makeInput(int n)
     return in;
 }
 
-// Magnitudes from Hartley coefficients, the same arithmetic as FHT::spectrum()
-// after its transform: |X[k]| = sqrt((H[k]^2 + H[N-k]^2) / 2).
-void hartleyMagnitudes(float* p, int n)
+// Magnitudes from complex bins 0 .. N/2 - 1: sqrt(re^2 + im^2), the sum in
+// single precision and the root as if in double precision rounded to single
+// (which sqrtps gives exactly), four bins at a time like FHT::spectrum().
+// Both complex layouts are {re, im} float pairs.
+void complexMagnitudes(const float* c, float* out, int n)
 {
     const int half = n / 2;
-    p[0] = p[0] * p[0];
-    p[0] = p[0] + p[0];
-    for (int i = 1; i < half; ++i)
-        p[i] = p[i] * p[i] + p[n - i] * p[n - i];
-    for (int i = 0; i < half; ++i)
-        p[i] = static_cast<float>(std::sqrt(static_cast<double>(p[i]) * 0.5));
-}
-
-inline float re(const fftwf_complex& c) { return c[0]; }
-inline float im(const fftwf_complex& c) { return c[1]; }
-inline float re(const kiss_fft_cpx& c) { return c.r; }
-inline float im(const kiss_fft_cpx& c) { return c.i; }
-
-// Magnitudes from complex bins 0 .. N/2 - 1, rounded the same way.
-template <typename Complex>
-void complexMagnitudes(const Complex* c, float* out, int n)
-{
-    const int half = n / 2;
-    for (int i = 0; i < half; ++i) {
-        const float r = re(c[i]);
-        const float m = im(c[i]);
-        out[i] = static_cast<float>(std::sqrt(static_cast<double>(r * r + m * m)));
+    int i = 0;
+#if FHT_SIMD
+    for (; i + 4 <= half; i += 4) {
+        const __m128 a = _mm_loadu_ps(c + 2 * i);
+        const __m128 b = _mm_loadu_ps(c + 2 * i + 4);
+        const __m128 sa = _mm_mul_ps(a, a);
+        const __m128 sb = _mm_mul_ps(b, b);
+        const __m128 re = _mm_shuffle_ps(sa, sb, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(sa, sb, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(out + i, _mm_sqrt_ps(_mm_add_ps(re, im)));
+    }
+#endif
+    for (; i < half; ++i) {
+        const float re = c[2 * i];
+        const float im = c[2 * i + 1];
+        out[i] = static_cast<float>(std::sqrt(static_cast<double>(re * re + im * im)));
     }
 }
 
@@ -113,7 +114,7 @@ void BM_FftwDht(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(p.work, in, sizeof(float) * static_cast<size_t>(n));
         fftwf_execute(p.plan);
-        hartleyMagnitudes(p.work, n);
+        hartley::magnitudes(p.work, n);
         benchmark::DoNotOptimize(p.work);
         benchmark::ClobberMemory();
     }
@@ -150,7 +151,7 @@ void BM_FftwR2c(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(p.work, in, sizeof(float) * static_cast<size_t>(n));
         fftwf_execute(p.plan);
-        complexMagnitudes(p.bins, p.out, n);
+        complexMagnitudes(reinterpret_cast<const float*>(p.bins), p.out, n);
         benchmark::DoNotOptimize(p.out);
         benchmark::ClobberMemory();
     }
@@ -168,7 +169,7 @@ void BM_KissFftr(benchmark::State& state)
     for (auto _ : state) {
         std::memcpy(work, in, sizeof(float) * static_cast<size_t>(n));
         kiss_fftr(cfg, work, bins.get());
-        complexMagnitudes(bins.get(), out.get(), n);
+        complexMagnitudes(reinterpret_cast<const float*>(bins.get()), out.get(), n);
         benchmark::DoNotOptimize(out.get());
         benchmark::ClobberMemory();
     }
@@ -179,9 +180,58 @@ void BM_KissFftr(benchmark::State& state)
 
 } // namespace
 
+// Before timing anything: all four give the same magnitudes (up to rounding)
+// for the benchmark's input, so that they are compared doing the same work.
+bool sameMagnitudes(int n)
+{
+    float* in = makeInput(n);
+    float* ours = makeInput(n);
+    FHT fht(exponentOf(n));
+    fht.spectrum(ours);
+
+    DhtPlan& dht = dhtPlan(n);
+    std::memcpy(dht.work, in, sizeof(float) * static_cast<size_t>(n));
+    fftwf_execute(dht.plan);
+    hartley::magnitudes(dht.work, n);
+
+    R2cPlan& r2c = r2cPlan(n);
+    std::memcpy(r2c.work, in, sizeof(float) * static_cast<size_t>(n));
+    fftwf_execute(r2c.plan);
+    complexMagnitudes(reinterpret_cast<const float*>(r2c.bins), r2c.out, n);
+
+    kiss_fftr_cfg cfg = kiss_fftr_alloc(n, 0, nullptr, nullptr);
+    std::unique_ptr<kiss_fft_cpx[]> bins(new kiss_fft_cpx[static_cast<size_t>(n / 2 + 1)]);
+    std::unique_ptr<float[]> kiss(new float[static_cast<size_t>(n / 2)]);
+    kiss_fftr(cfg, in, bins.get());
+    complexMagnitudes(reinterpret_cast<const float*>(bins.get()), kiss.get(), n);
+    kiss_fftr_free(cfg);
+
+    // Single-precision transforms of N values in [-1, 1] agree to well within
+    // 1e-4 of the largest magnitude.
+    float largest = 0.0f;
+    for (int i = 0; i < n / 2; ++i)
+        largest = std::max(largest, ours[i]);
+    float worst = 0.0f;
+    for (int i = 0; i < n / 2; ++i) {
+        worst = std::max(worst, std::fabs(ours[i] - dht.work[i]));
+        worst = std::max(worst, std::fabs(ours[i] - r2c.out[i]));
+        worst = std::max(worst, std::fabs(ours[i] - kiss[i]));
+    }
+    fftwf_free(ours);
+    fftwf_free(in);
+    if (worst > 1e-4f * largest) {
+        std::fprintf(stderr, "N = %d: magnitudes differ by %g (largest %g)\n", n, worst, largest);
+        return false;
+    }
+    return true;
+}
+
 // Sizes first, contenders second, so that each size's figures sit together.
 int main(int argc, char** argv)
 {
+    for (int n : { 32, 1024, 65536 })
+        if (!sameMagnitudes(n))
+            return 1;
     for (int n : { 32, 1024, 65536 }) {
         benchmark::RegisterBenchmark("Fht", BM_Fht)->Arg(n);
         benchmark::RegisterBenchmark("FftwDht", BM_FftwDht)->Arg(n);

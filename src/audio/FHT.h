@@ -16,8 +16,11 @@
 //
 // The results are fixed operation by operation (single precision unless stated,
 // sums left to right, no contraction into fused multiply-adds). transform() and
-// the spectra use a fast in-place iterative form of the recursion _transform();
-// both give the same floats, bit for bit.
+// the spectra use a fast iterative form of the recursion _transform(): the
+// kernels gather their samples straight from the input, the levels of
+// butterflies run in place on pairs of indices i and h - i, four pairs at a
+// time with SSE2, and N = 32 is done whole in registers. Every path gives the
+// same floats as the recursion, bit for bit.
 //
 // An exponent below 3 (or above 29, where 2N overflows an int) gives an invalid
 // analyser: size 0, exponent -1, no arrays. Every operation on it returns at
@@ -77,11 +80,8 @@ public:
     const int* getLogIndex() const { return logIndex; }
 
 private:
-    // The fast forms of transform(); same arithmetic as _transform(p, N, 0).
-    void transform16Up(float* p);
-    void transform32(float* p);
-    // Squares and sums after a transform (the tail of power2()).
-    void sumSquares(float* p);
+    // The fast form of transform() for N >= 16; same arithmetic as _transform(p, N, 0).
+    void transformIterative(float* p);
 
     int exponent;
     int size;

@@ -16,7 +16,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+// A named namespace, so that the portable-path program can compile the
+// analyser's source into the same translation unit (FHTScalar_test.cpp).
+namespace fht_tests {
 
 const double PI = 3.141592653589793;
 const float EPSILON = std::numeric_limits<float>::epsilon() / 2; // unit round-off, 2^-24
@@ -154,6 +156,53 @@ std::vector<float> wideBlock(int n, std::mt19937& rng)
     return block;
 }
 
+// Mostly zeros, or small integers: exact cancellations leave many partial
+// sums exactly zero, where a term that should not be there shows at once.
+std::vector<float> sparseBlock(int n, std::mt19937& rng)
+{
+    std::vector<float> block(static_cast<size_t>(n), 0.0f);
+    std::uniform_int_distribution<int> position(0, n - 1);
+    std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+    for (int k = 0; k < 3; ++k)
+        block[static_cast<size_t>(position(rng))] = value(rng);
+    return block;
+}
+
+std::vector<float> integerBlock(int n, std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> value(-2, 2);
+    std::vector<float> block(static_cast<size_t>(n));
+    for (float& v : block)
+        v = static_cast<float>(value(rng));
+    return block;
+}
+
+// So small that the sums of squares fall below the normal range, where halving
+// them in single precision would round.
+std::vector<float> tinyBlock(int n, std::mt19937& rng)
+{
+    std::vector<float> block = randomBlock(n, rng);
+    for (float& v : block)
+        v = std::ldexp(v, -68);
+    return block;
+}
+
+std::vector<float> testBlock(int kind, int n, std::mt19937& rng)
+{
+    switch (kind % 5) {
+    case 0:
+        return randomBlock(n, rng);
+    case 1:
+        return wideBlock(n, rng);
+    case 2:
+        return sparseBlock(n, rng);
+    case 3:
+        return tinyBlock(n, rng);
+    default:
+        return integerBlock(n, rng);
+    }
+}
+
 uint32_t bits(float f)
 {
     uint32_t u;
@@ -196,23 +245,26 @@ double norm2(const std::vector<double>& v)
 }
 
 // Error bound of the transform, in the Euclidean norm of the whole coefficient
-// vector. One level of butterflies maps (E, O) to (E + T O, E - T O), where T
-// pairs O[i] with O[h - i] through 2x2 reflections [[c, s], [s, -c]]: the level
-// has norm sqrt(2) and the transform as a whole sqrt(N), so relative errors in
-// the norm simply add up level by level. Per level they are:
-// - the twiddles: the angle is rounded to single precision before its cosine is
-//   taken, which moves it by up to half an ulp of 2 pi (2^-22 absolute), and the
-//   cosine itself is rounded: at most 4 epsilon + epsilon;
-// - the two products and their sum: 2 epsilon; the final E +/- t: epsilon.
-// That is at most 8 epsilon per level, over log2(N) - 3 levels, plus the
-// 8-point kernel (sums of four terms: 3 epsilon; the sqrt(2) products: 2
-// epsilon), which is below another 8 epsilon for each of its three levels.
-// So |H' - H| <= 8 log2(N) epsilon |H| in the Euclidean norm, to first order;
-// the largest single error is no larger than that. A wrong twiddle, a swapped
-// index or a lost term gives an error of the order of |H| itself.
+// vector (first order in the unit round-off epsilon = 2^-24). One level of
+// butterflies maps (E, O) to (E + T O, E - T O), where T pairs O[i] with
+// O[h - i] through 2x2 reflections [[c, s], [s, -c]]; the level has norm
+// sqrt(2) and the transform as a whole sqrt(N), so relative errors in the norm
+// add up level by level. Per level:
+// - the twiddles: each table angle is rounded to single precision before its
+//   cosine is taken (at most half an ulp of 2 pi, 2^-22 = 4 epsilon) and the
+//   cosine is rounded (epsilon), so each entry of T is off by at most
+//   5 epsilon and each 2x2 block by at most 10 epsilon in norm;
+// - t = c O[i] + s O[h - i]: two products and a sum, under 3 epsilon;
+// - E +/- t: epsilon.
+// That is under 16 epsilon for each of the log2(N) - 3 levels; the 8-point
+// kernel (sums of four terms, the sqrt(2) products) stays under 16 epsilon for
+// each of its three levels as well. So |H' - H| <= 16 log2(N) epsilon |H|, and
+// no single coefficient is off by more. In practice the error is about 2% of
+// this bound; a wrong twiddle, a swapped index or a lost term gives an error of
+// the order of |H| itself, nearly 10^5 times the bound at N = 4096.
 double transformErrorBound(int size, double hartleyNorm)
 {
-    return 8.0 * std::log2(static_cast<double>(size)) * EPSILON * hartleyNorm;
+    return 16.0 * std::log2(static_cast<double>(size)) * EPSILON * hartleyNorm;
 }
 
 int exponentOf(int size)
@@ -324,12 +376,13 @@ INSTANTIATE_TEST_SUITE_P(SizesAndSignals, HartleyAccuracy,
 TEST(FHT, FastPathsGiveTheSameFloatsAsThePlainRecursion)
 {
     std::mt19937 rng(42u);
-    for (int exponent = 3; exponent <= 12; ++exponent) {
+    for (int exponent = 3; exponent <= 16; ++exponent) {
         FHT fht(exponent);
         const int size = fht.getSize();
         Reference ref(fht);
-        for (int trial = 0; trial < 24; ++trial) {
-            const std::vector<float> x = trial % 2 ? wideBlock(size, rng) : randomBlock(size, rng);
+        const int trials = exponent <= 12 ? 50 : 10;
+        for (int trial = 0; trial < trials; ++trial) {
+            const std::vector<float> x = testBlock(trial, size, rng);
             SCOPED_TRACE("N = " + std::to_string(size) + ", trial " + std::to_string(trial));
 
             std::vector<float> expected = x;
@@ -787,4 +840,4 @@ TEST(FHT, LogSpectrumAllocatesOnlyOnItsFirstCall)
     }
 }
 
-} // namespace
+} // namespace fht_tests
