@@ -10,6 +10,11 @@
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
+// Xlib last: its macros (None, Bool, Status) must not reach the other headers.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace testgl {
 
 namespace {
@@ -73,6 +78,30 @@ Rgba pixel(int x, int y)
     glReadBuffer(GL_BACK);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Rgba{p[0], p[1], p[2], p[3]};
+}
+
+Rgba shownPixel(int x, int y)
+{
+    Rgba result{0, 0, 0, 0};
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWMInfo(&info) <= 0)
+        return result;
+    glFinish();
+    info.info.x11.lock_func();
+    Display* display = info.info.x11.display;
+    XSync(display, False);
+    XImage* image = XGetImage(display, info.info.x11.window, x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image) {
+        unsigned long value = XGetPixel(image, 0, 0);
+        result.r = static_cast<int>((value & image->red_mask) >> __builtin_ctzl(image->red_mask));
+        result.g = static_cast<int>((value & image->green_mask) >> __builtin_ctzl(image->green_mask));
+        result.b = static_cast<int>((value & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
+        result.a = 255;
+        XDestroyImage(image);
+    }
+    info.info.x11.unlock_func();
+    return result;
 }
 
 bool near(const Rgba& got, const Rgba& want, int tolerance)

@@ -26,6 +26,10 @@ struct Rgba {
 };
 Rgba pixel(int x, int y);
 
+// The pixel at (x, y), counted from the top-left corner, as the X server shows
+// the window: what the last buffer swap put on screen.
+Rgba shownPixel(int x, int y);
+
 // True when every channel of `got` is within `tolerance` of `want` (alpha not compared).
 bool near(const Rgba& got, const Rgba& want, int tolerance = 3);
 

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs the whole test suite
+# through CTest on a virtual display with SDL's dummy audio driver:
+#   1. the normal build (every test, the full demo run included);
+#   2. an address + undefined sanitizer build of the whole suite;
+#   3. a thread sanitizer build of the programs where threads meet.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+scripts/install-deps.sh
+export SDL_AUDIODRIVER=dummy
+xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+
+run_tree() {
+  local dir=$1 sanitize=$2 label=${3:-}
+  cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_SANITIZE="$sanitize" \
+        -DDEMO_BUILD_BENCHMARKS=OFF >/dev/null
+  cmake --build "$dir" -j"$jobs"
+  local filter=()
+  [ -n "$label" ] && filter=(-L "$label")
+  (cd "$dir" && "${xvfb[@]}" ctest --output-on-failure -j"$jobs" "${filter[@]}")
+}
+
+echo "== normal build"
+run_tree "$root/build" ""
+echo "== address + undefined sanitizers"
+run_tree "$root/build-asan" "address,undefined"
+echo "== thread sanitizer"
+run_tree "$root/build-tsan" "thread" threads
