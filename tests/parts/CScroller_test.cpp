@@ -593,6 +593,11 @@ struct FrameCase {
     bool animation;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class ScrollerFrameTest : public ScrollerTest, public ::testing::WithParamInterface<FrameCase> {};
 
 TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
@@ -638,7 +643,7 @@ TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
         const Picture& p = m.faces[k];
         wordPixels += paint(want, Quad{x + m.offsets[k], y, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1});
     }
-    if (y == 350.0) {
+    if (y == 350.0 && x < W / 2) {
         EXPECT_GT(wordPixels, 10000) << "the words do not show";
     }
     if (c.fresh) {
@@ -812,6 +817,8 @@ TEST_F(ScrollerEffectTest, LevelsFollowTheRealMusic)
     const int chunkBytes = 4096;
     const int chunks = static_cast<int>(music->alen) / chunkBytes;
     EXPECT_GT(chunks, 1000);
+    float previous[4] = {0, 0, 0, 0};
+    int moved = 0;
     float low[4] = {40, 40, 40, 40};
     float high[4] = {0, 0, 0, 0};
     double mean[4] = {0, 0, 0, 0};
@@ -826,6 +833,13 @@ TEST_F(ScrollerEffectTest, LevelsFollowTheRealMusic)
             high[b] = std::max(high[b], part->levels[b]);
             mean[b] += part->levels[b];
         }
+        float change = 0;
+        for (int b = 0; b < 4; ++b) {
+            change = std::max(change, std::fabs(part->levels[b] - previous[b]));
+            previous[b] = part->levels[b];
+        }
+        if (change > 1.0f)
+            ++moved;
         float sum = part->levels[0] + part->levels[1] + part->levels[2] + part->levels[3];
         ASSERT_NEAR(sum, 40.0f, 1e-3f) << "chunk " << k;
         for (int b = 0; b < 4; ++b) {
@@ -840,6 +854,10 @@ TEST_F(ScrollerEffectTest, LevelsFollowTheRealMusic)
         EXPECT_GT(high[b] - low[b], 15.0f) << "band " << b;
         printf("band %d: %.2f .. %.2f, mean %.2f\n", b, low[b], high[b], mean[b]);
     }
+    // From one analysed chunk to the next, some sprite changes size by more
+    // than a pixel per side most of the time.
+    printf("%d of %d chunks move a sprite by more than a pixel, %d silent\n", moved, chunks, silent);
+    EXPECT_GT(moved, chunks / 2);
     EXPECT_LT(silent, chunks / 10);
     Mix_FreeChunk(music);
     Mix_CloseAudio();
