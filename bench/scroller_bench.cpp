@@ -23,7 +23,10 @@ namespace {
 // animation due, fresh levels every frame.
 class BenchScroller : public CScroller {
 public:
-    explicit BenchScroller(SDL_Surface* screen) : CScroller(screen) {}
+    explicit BenchScroller(SDL_Surface* screen)
+        : CScroller(screen)
+    {
+    }
     using CScroller::ready;
     using CScroller::scroll;
 
@@ -140,7 +143,7 @@ bool setUp()
     return true;
 }
 
-}  // namespace
+} // namespace
 
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
 BENCHMARK(BM_ScrollerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();

@@ -9,12 +9,12 @@
 #include <cstring>
 
 // A note from the authors, then greetings.
-const char CScroller::TEXT[] =
-    "Привет всем, кто смотрит наше маленькое демо. Мы программировали его 3 недели "
-    "по вечерам на старом ноутбуке, под чай и громкую музыку. Код на OpenGL, "
-    "картинки рисовали руками) Спасибо, что досмотрели до этого местечка. Приветы "
-    "улетают к Kvadrat Crew, Polar Owls, Nullbytes Labs, Tapehiss, Moonpixels, "
-    "Ferrum Sound, Zeroflux и всем, с кем мы сидели на party с 2019 года. До встречи)";
+const char CScroller::TEXT[]
+    = "Привет всем, кто смотрит наше маленькое демо. Мы программировали его 3 недели "
+      "по вечерам на старом ноутбуке, под чай и громкую музыку. Код на OpenGL, "
+      "картинки рисовали руками) Спасибо, что досмотрели до этого местечка. Приветы "
+      "улетают к Kvadrat Crew, Polar Owls, Nullbytes Labs, Tapehiss, Moonpixels, "
+      "Ferrum Sound, Zeroflux и всем, с кем мы сидели на party с 2019 года. До встречи)";
 
 namespace {
 
@@ -35,35 +35,35 @@ const float ANIM_FRAME_SECONDS = 0.25f;
 
 // Word quads show every texel of the rendered text as a 10x10 block.
 const int MAGNIFY = 10;
-const SDL_Color FACE_COLOR = {250, 250, 250, 0};
-const SDL_Color SHADOW_COLOR = {50, 50, 50, 0};
+const SDL_Color FACE_COLOR = { 250, 250, 250, 0 };
+const SDL_Color SHADOW_COLOR = { 50, 50, 50, 0 };
 const float SHADOW_START_X = -10.0f;
 const float SHADOW_START_Y = 10.0f;
 
 // Top-left corners of the left sprite group; the right group mirrors them.
-const GVector2D SPRITE_POSITIONS[CScroller::SPRITE_SLOTS] = {
-    GVector2D(50, 50), GVector2D(190, 50), GVector2D(120, 150), GVector2D(260, 150), GVector2D(330, 50)};
+const GVector2D SPRITE_POSITIONS[CScroller::SPRITE_SLOTS]
+    = { GVector2D(50, 50), GVector2D(190, 50), GVector2D(120, 150), GVector2D(260, 150), GVector2D(330, 50) };
 // Each slot of the right group sits at the mirror image (about the screen's
 // vertical centre line) of this slot's position in the left group.
-const int MIRROR_SOURCE[CScroller::SPRITE_SLOTS] = {3, 2, 1, 4, 0};
+const int MIRROR_SOURCE[CScroller::SPRITE_SLOTS] = { 3, 2, 1, 4, 0 };
 const float SPRITE_SIZE = 86.0f;
 // The growing sprite of slot 4 starts as the 6x6 centre of its 86x86 box.
 const float GROW_OFFSET = 40.0f;
 const float GROW_SIZE = 6.0f;
 
-}  // namespace
+} // namespace
 
 CScroller::CScroller(SDL_Surface* screen)
-    : CPart(screen),
-      background(NULL),
-      anim(NULL),
-      words(),
-      grow(0.0f),
-      fht(NULL),
-      samples(NULL),
-      scroll(0, 0, 0),
-      ready(false),
-      effectRegistered(false)
+    : CPart(screen)
+    , background(NULL)
+    , anim(NULL)
+    , words()
+    , grow(0.0f)
+    , fht(NULL)
+    , samples(NULL)
+    , scroll(0, 0, 0)
+    , ready(false)
+    , effectRegistered(false)
 {
     for (int i = 0; i < SPRITE_SLOTS; ++i) {
         sprites[i] = NULL;
@@ -140,8 +140,10 @@ bool CScroller::init()
         } else {
             const GVector2D& left = SPRITE_POSITIONS[i];
             const GVector2D& right = mirrorPositions[i];
-            spriteRects[i] = GRectangle2D(GVector2D(left.x + GROW_OFFSET, left.y + GROW_OFFSET), GROW_SIZE, GROW_SIZE);
-            mirrorRects[i] = GRectangle2D(GVector2D(right.x + GROW_OFFSET, right.y + GROW_OFFSET), GROW_SIZE, GROW_SIZE);
+            spriteRects[i]
+                = GRectangle2D(GVector2D(left.x + GROW_OFFSET, left.y + GROW_OFFSET), GROW_SIZE, GROW_SIZE);
+            mirrorRects[i]
+                = GRectangle2D(GVector2D(right.x + GROW_OFFSET, right.y + GROW_OFFSET), GROW_SIZE, GROW_SIZE);
         }
         sprites[i] = new GImage(spriteRects[i]);
         mirrorSprites[i] = new GImage(mirrorRects[i]);
@@ -158,7 +160,8 @@ bool CScroller::init()
     return true;
 }
 
-bool CScroller::layoutPass(TTF_Font* font, const std::vector<std::string>& list, SDL_Color color, float x, float y)
+bool CScroller::layoutPass(
+    TTF_Font* font, const std::vector<std::string>& list, SDL_Color color, float x, float y)
 {
     for (const std::string& word : list) {
         // Every word carries its own gap, the last one included.
@@ -169,8 +172,8 @@ bool CScroller::layoutPass(TTF_Font* font, const std::vector<std::string>& list,
         // The rendered surface is palettised with colour key 0; blitting it onto
         // a zeroed 32-bit surface with alpha gives opaque glyphs on a fully
         // transparent ground.
-        SDL_Surface* surface = SDL_CreateRGBSurface(SDL_HWSURFACE, rendered->w, rendered->h, 32,
-                                                    0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+        SDL_Surface* surface = SDL_CreateRGBSurface(
+            SDL_HWSURFACE, rendered->w, rendered->h, 32, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
         if (!surface) {
             SDL_FreeSurface(rendered);
             return false;
@@ -180,8 +183,8 @@ bool CScroller::layoutPass(TTF_Font* font, const std::vector<std::string>& list,
 
         const int quadWidth = MAGNIFY * surface->w;
         const int quadHeight = MAGNIFY * surface->h;
-        GImage* quad = new GImage(GRectangle2D(GVector2D(x, y), static_cast<float>(quadWidth),
-                                               static_cast<float>(quadHeight)));
+        GImage* quad = new GImage(
+            GRectangle2D(GVector2D(x, y), static_cast<float>(quadWidth), static_cast<float>(quadHeight)));
         // The quad takes the surface over; nearest texels keep the blocks square.
         quad->addTexture(surface, false);
         quad->setBlending(true);
@@ -301,8 +304,7 @@ void CScroller::removeEffect()
     // The mixer removes effects by function, under the audio lock: once a call
     // returns, the effect is not running and will not run again. Repeat until
     // none is left, so that an effect registered twice cannot stay behind.
-    while (Mix_UnregisterEffect(MIX_CHANNEL_POST, CalcVlm_0) != 0) {
-    }
+    while (Mix_UnregisterEffect(MIX_CHANNEL_POST, CalcVlm_0) != 0) { }
     effectRegistered = false;
 }
 

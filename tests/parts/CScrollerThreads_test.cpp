@@ -28,7 +28,10 @@ const int g_singleThreadedGL = setenv("LP_NUM_THREADS", "0", 0);
 
 class ScrollerProbe : public CScroller {
 public:
-    explicit ScrollerProbe(SDL_Surface* screen) : CScroller(screen) {}
+    explicit ScrollerProbe(SDL_Surface* screen)
+        : CScroller(screen)
+    {
+    }
     using CScroller::levels;
     using CScroller::mirrorLevels;
     using CScroller::ready;
@@ -46,7 +49,9 @@ bool drawFrame(CScroller& part)
 struct Chunks {
     std::vector<Sint16> band0;
     std::vector<Sint16> band1;
-    Chunks() : band0(2048, 1500), band1(2048, 0)
+    Chunks()
+        : band0(2048, 1500)
+        , band1(2048, 0)
     {
         for (int i = 0; i < 32; ++i)
             band1[i] = static_cast<Sint16>(std::lround(9000 * std::cos(2 * M_PI * i / 32)));
@@ -130,10 +135,7 @@ TEST_F(ScrollerThreadsTest, EffectOnAnotherThreadHandsOverWholeLevelSets)
 // audio thread has run the effects chain again.
 std::atomic<int> g_postCalls(0);
 
-void countPostCall(int, void*, int, void*)
-{
-    g_postCalls.fetch_add(1);
-}
+void countPostCall(int, void*, int, void*) { g_postCalls.fetch_add(1); }
 
 // Waits (at most two seconds) until the audio thread has run the effects
 // chain `more` further times.
@@ -213,7 +215,7 @@ TEST_F(ScrollerMixerTest, MusicDrivesTheLevelsUntilEnd)
 // How the part goes away while its effect is registered and the mixer runs.
 enum class Release { DeinitThenDelete, DeleteOnly, EndDeinitDelete };
 
-class ScrollerReleaseTest : public ScrollerMixerTest, public ::testing::WithParamInterface<Release> {};
+class ScrollerReleaseTest : public ScrollerMixerTest, public ::testing::WithParamInterface<Release> { };
 
 TEST_P(ScrollerReleaseTest, TheEffectIsGoneBeforeThePart)
 {
@@ -244,16 +246,16 @@ TEST_P(ScrollerReleaseTest, TheEffectIsGoneBeforeThePart)
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ScrollerReleaseTest,
-                         ::testing::Values(Release::DeinitThenDelete, Release::DeleteOnly, Release::EndDeinitDelete),
-                         [](const ::testing::TestParamInfo<Release>& info) {
-                             switch (info.param) {
-                             case Release::DeinitThenDelete:
-                                 return "DeinitThenDelete";
-                             case Release::DeleteOnly:
-                                 return "DeleteOnly";
-                             default:
-                                 return "EndDeinitDelete";
-                             }
-                         });
+    ::testing::Values(Release::DeinitThenDelete, Release::DeleteOnly, Release::EndDeinitDelete),
+    [](const ::testing::TestParamInfo<Release>& info) {
+        switch (info.param) {
+        case Release::DeinitThenDelete:
+            return "DeinitThenDelete";
+        case Release::DeleteOnly:
+            return "DeleteOnly";
+        default:
+            return "EndDeinitDelete";
+        }
+    });
 
-}  // namespace
+} // namespace

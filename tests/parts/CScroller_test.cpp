@@ -36,7 +36,10 @@ const char* const FONT_PATH = "data/scroller/FreeMonoBold.ttf";
 // Gives the tests the part's fields.
 class ScrollerProbe : public CScroller {
 public:
-    explicit ScrollerProbe(SDL_Surface* screen) : CScroller(screen) {}
+    explicit ScrollerProbe(SDL_Surface* screen)
+        : CScroller(screen)
+    {
+    }
     using CScroller::anim;
     using CScroller::background;
     using CScroller::fht;
@@ -134,7 +137,11 @@ Picture pictureOf(SDL_Surface* s)
 struct Frame {
     std::vector<unsigned char> rgb;
     std::vector<unsigned char> unsure;
-    Frame() : rgb(static_cast<size_t>(W) * H * 3, 0), unsure(static_cast<size_t>(W) * H, 0) {}
+    Frame()
+        : rgb(static_cast<size_t>(W) * H * 3, 0)
+        , unsure(static_cast<size_t>(W) * H, 0)
+    {
+    }
     unsigned char* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * W + x) * 3]; }
     const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * W + x) * 3]; }
 };
@@ -224,7 +231,8 @@ void expectFrameMatches(const Frame& got, const Frame& want, const std::string& 
             if (std::abs(g[0] - e[0]) > 3 || std::abs(g[1] - e[1]) > 3 || std::abs(g[2] - e[2]) > 3) {
                 if (mismatches < 8)
                     report << " (" << x << "," << y << ") got " << int(g[0]) << "," << int(g[1]) << ","
-                           << int(g[2]) << " want " << int(e[0]) << "," << int(e[1]) << "," << int(e[2]) << ";";
+                           << int(g[2]) << " want " << int(e[0]) << "," << int(e[1]) << "," << int(e[2])
+                           << ";";
                 ++mismatches;
             }
         }
@@ -259,8 +267,8 @@ const Model& model()
     TTF_Font* font = TTF_OpenFont(FONT_PATH, 30);
     if (!font)
         return m;
-    const SDL_Color face = {250, 250, 250, 0};
-    const SDL_Color shadow = {50, 50, 50, 0};
+    const SDL_Color face = { 250, 250, 250, 0 };
+    const SDL_Color shadow = { 50, 50, 50, 0 };
     int x = 0;
     for (const std::string& word : textWords(CScroller::TEXT)) {
         std::string spaced = word + " ";
@@ -317,7 +325,7 @@ TEST_F(ScrollerTest, InitLaysOutTwoPassesOfTenfoldWordsShadowFirst)
         EXPECT_FLOAT_EQ(face.corners[0].y, 0.0f);
         EXPECT_FLOAT_EQ(shadow.corners[0].x, static_cast<float>(m.offsets[k] - 10));
         EXPECT_FLOAT_EQ(shadow.corners[0].y, 10.0f);
-        for (const GRectangle2D* r : {&shadow, &face}) {
+        for (const GRectangle2D* r : { &shadow, &face }) {
             EXPECT_FLOAT_EQ(r->width, 10.0f * m.faces[k].w);
             EXPECT_FLOAT_EQ(r->height, 10.0f * m.faces[k].h);
             EXPECT_FLOAT_EQ(r->corners[2].x - r->corners[0].x, 10.0f * m.faces[k].w);
@@ -333,8 +341,10 @@ TEST_F(ScrollerTest, InitPlacesBothSpriteGroupsAndRestsTheLevels)
     struct Slot {
         float x, y, size;
     };
-    const Slot left[5] = {{50, 50, 86}, {190, 50, 86}, {120, 150, 86}, {260, 150, 86}, {370, 90, 6}};
-    const Slot right[5] = {{678, 150, 86}, {818, 150, 86}, {748, 50, 86}, {608, 50, 86}, {928, 90, 6}};
+    const Slot left[5]
+        = { { 50, 50, 86 }, { 190, 50, 86 }, { 120, 150, 86 }, { 260, 150, 86 }, { 370, 90, 6 } };
+    const Slot right[5]
+        = { { 678, 150, 86 }, { 818, 150, 86 }, { 748, 50, 86 }, { 608, 50, 86 }, { 928, 90, 6 } };
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("slot " + std::to_string(i));
         EXPECT_FLOAT_EQ(part.spriteRects[i].corners[0].x, left[i].x);
@@ -404,21 +414,21 @@ TEST(ScrollerSplit, YieldsNoEmptyWords)
         std::vector<std::string> words;
     };
     const Case cases[] = {
-        {"one two three", " ", {"one", "two", "three"}},
-        {"one  two   three", " ", {"one", "two", "three"}},
-        {"  one two", " ", {"one", "two"}},
-        {"one two  ", " ", {"one", "two"}},
-        {"", " ", {}},
-        {"    ", " ", {}},
-        {"word", " ", {"word"}},
-        {"a,b. c", " ,.", {"a", "b", "c"}},
-        {"Привет  всем)", " ", {"Привет", "всем)"}},
+        { "one two three", " ", { "one", "two", "three" } },
+        { "one  two   three", " ", { "one", "two", "three" } },
+        { "  one two", " ", { "one", "two" } },
+        { "one two  ", " ", { "one", "two" } },
+        { "", " ", {} },
+        { "    ", " ", {} },
+        { "word", " ", { "word" } },
+        { "a,b. c", " ,.", { "a", "b", "c" } },
+        { "Привет  всем)", " ", { "Привет", "всем)" } },
     };
     CScroller part(nullptr);
     for (const Case& c : cases) {
-        std::vector<std::string> out = {"kept"};
+        std::vector<std::string> out = { "kept" };
         part.split(out, c.text, c.delimiters);
-        std::vector<std::string> want = {"kept"};
+        std::vector<std::string> want = { "kept" };
         want.insert(want.end(), c.words.begin(), c.words.end());
         EXPECT_EQ(out, want) << "text \"" << c.text << "\"";
     }
@@ -484,7 +494,7 @@ TEST_F(ScrollerTest, MissingPicturesLeaveThePartRunning)
     startScroller(part);
     ASSERT_EQ(part.words.size(), 122u);
     setPartTime(15000000);
-    const float bands[4] = {10, 10, 10, 10};
+    const float bands[4] = { 10, 10, 10, 10 };
     for (int k = 0; k < 30; ++k) {
         part.setFreshLevels(bands);
         EXPECT_TRUE(drawFrame(part));
@@ -524,7 +534,12 @@ TEST_F(ScrollerTest, UpdateGoesOnUntil132468MillisecondsAfterBegin)
         bool goesOn;
     };
     const Case cases[] = {
-        {0, true}, {132467999, true}, {132468000, true}, {132468999, true}, {132469000, false}, {200000000, false},
+        { 0, true },
+        { 132467999, true },
+        { 132468000, true },
+        { 132468999, true },
+        { 132469000, false },
+        { 200000000, false },
     };
     for (const Case& c : cases) {
         ScrollerProbe part(screen);
@@ -539,7 +554,7 @@ TEST_F(ScrollerTest, WordsMoveTwentyPixelsLeftPerFrameOnTheScrollLine)
 {
     ScrollerProbe part(screen);
     startScroller(part);
-    const int checks[] = {1, 2, 3, 10, 100, 700};
+    const int checks[] = { 1, 2, 3, 10, 100, 700 };
     int done = 0;
     for (int k : checks) {
         for (; done < k; ++done)
@@ -555,7 +570,7 @@ TEST_F(ScrollerTest, GrowRisesWithFreshFramesOnlyAndRestsAt20_39999)
 {
     ScrollerProbe part(screen);
     startScroller(part);
-    const float bands[4] = {10, 10, 10, 10};
+    const float bands[4] = { 10, 10, 10, 10 };
     int fresh = 0;
     for (int frame = 0; frame < 140; ++frame) {
         // Every other frame gets no new levels and must leave grow alone.
@@ -586,19 +601,16 @@ TEST_F(ScrollerTest, GrowRisesWithFreshFramesOnlyAndRestsAt20_39999)
 struct FrameCase {
     const char* name;
     unsigned int partTime;
-    int frames;  // frames drawn; the last one is read back
-    bool fresh;  // the last frame has fresh levels
+    int frames; // frames drawn; the last one is read back
+    bool fresh; // the last frame has fresh levels
     float bands[4];
     float grow;
     bool animation;
 };
 
-void PrintTo(const FrameCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
-class ScrollerFrameTest : public ScrollerTest, public ::testing::WithParamInterface<FrameCase> {};
+class ScrollerFrameTest : public ScrollerTest, public ::testing::WithParamInterface<FrameCase> { };
 
 TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
 {
@@ -628,7 +640,7 @@ TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
     // The model, layer by layer in the part's draw order.
     const Picture* anim = &m.anim;
     if (c.animation) {
-        Quad q = {226, 286, 572, 196, anim, 0, 0, 572.0 / anim->w, 196.0 / anim->h};
+        Quad q = { 226, 286, 572, 196, anim, 0, 0, 572.0 / anim->w, 196.0 / anim->h };
         EXPECT_GT(paint(want, q), 1000) << "the animation does not show";
     }
     const int last = c.frames - 1;
@@ -637,25 +649,30 @@ TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
     int wordPixels = 0;
     for (size_t k = 0; k < m.shadows.size(); ++k) {
         const Picture& p = m.shadows[k];
-        wordPixels += paint(want, Quad{x + m.offsets[k] - 10, y + 10, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1});
+        wordPixels
+            += paint(want, Quad { x + m.offsets[k] - 10, y + 10, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1 });
     }
     for (size_t k = 0; k < m.faces.size(); ++k) {
         const Picture& p = m.faces[k];
-        wordPixels += paint(want, Quad{x + m.offsets[k], y, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1});
+        wordPixels += paint(want, Quad { x + m.offsets[k], y, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1 });
     }
     if (y == 350.0 && x < W / 2) {
         EXPECT_GT(wordPixels, 10000) << "the words do not show";
     }
     if (c.fresh) {
-        const double left[5][3] = {{50, 50, 86}, {190, 50, 86}, {120, 150, 86}, {260, 150, 86}, {370, 90, 6}};
-        const double right[5][3] = {{678, 150, 86}, {818, 150, 86}, {748, 50, 86}, {608, 50, 86}, {928, 90, 6}};
+        const double left[5][3]
+            = { { 50, 50, 86 }, { 190, 50, 86 }, { 120, 150, 86 }, { 260, 150, 86 }, { 370, 90, 6 } };
+        const double right[5][3]
+            = { { 678, 150, 86 }, { 818, 150, 86 }, { 748, 50, 86 }, { 608, 50, 86 }, { 928, 90, 6 } };
         for (int i = 0; i < 5; ++i) {
             double l = i < 4 ? c.bands[i] : c.grow;
             double r = i < 4 ? c.bands[3 - i] : c.grow;
-            int shown = paint(want, Quad{left[i][0] - l, left[i][1] - l, left[i][2] + 2 * l, left[i][2] + 2 * l,
-                                         &m.sprite, 0, 0, 1, 1});
-            shown += paint(want, Quad{right[i][0] - r, right[i][1] - r, right[i][2] + 2 * r,
-                                      right[i][2] + 2 * r, &m.sprite, 0, 0, 1, 1});
+            int shown = paint(want,
+                Quad { left[i][0] - l, left[i][1] - l, left[i][2] + 2 * l, left[i][2] + 2 * l, &m.sprite, 0,
+                    0, 1, 1 });
+            shown += paint(want,
+                Quad { right[i][0] - r, right[i][1] - r, right[i][2] + 2 * r, right[i][2] + 2 * r, &m.sprite,
+                    0, 0, 1, 1 });
             EXPECT_GT(shown, 0) << "sprite slot " << i << " does not show";
         }
     }
@@ -663,26 +680,22 @@ TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
     part.end();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, ScrollerFrameTest,
+INSTANTIATE_TEST_SUITE_P(Frames, ScrollerFrameTest,
     ::testing::Values(
         // Frame 40 draws the words at x = 1024 - 800, y = 350; no levels, no sprites.
-        FrameCase{"WordsOnTheScrollLine", 0, 41, false, {0, 0, 0, 0}, 0, false},
-        FrameCase{"FirstFrameWordsAtTheRightEdge", 0, 1, false, {0, 0, 0, 0}, 0, false},
-        FrameCase{"NoAnimationAt14090ms", 14090000, 1, false, {0, 0, 0, 0}, 0, false},
-        FrameCase{"AnimationFrame0At14091ms", 14091000, 1, false, {0, 0, 0, 0}, 0, true},
-        FrameCase{"SpritesInflatedByTheLevels", 1000000, 1, true, {3, 7, 12, 18}, 9, false},
-        FrameCase{"SpritesAtRestSizes", 1000000, 2, true, {0, 0, 40, 0}, 20.39999f, false},
-        FrameCase{"EverythingAt20s", 20000000, 30, true, {10, 10, 10, 10}, 4, true}),
+        FrameCase { "WordsOnTheScrollLine", 0, 41, false, { 0, 0, 0, 0 }, 0, false },
+        FrameCase { "FirstFrameWordsAtTheRightEdge", 0, 1, false, { 0, 0, 0, 0 }, 0, false },
+        FrameCase { "NoAnimationAt14090ms", 14090000, 1, false, { 0, 0, 0, 0 }, 0, false },
+        FrameCase { "AnimationFrame0At14091ms", 14091000, 1, false, { 0, 0, 0, 0 }, 0, true },
+        FrameCase { "SpritesInflatedByTheLevels", 1000000, 1, true, { 3, 7, 12, 18 }, 9, false },
+        FrameCase { "SpritesAtRestSizes", 1000000, 2, true, { 0, 0, 40, 0 }, 20.39999f, false },
+        FrameCase { "EverythingAt20s", 20000000, 30, true, { 10, 10, 10, 10 }, 4, true }),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // ---- music response ----------------------------------------------------------
 
 // 4096 bytes of 16-bit stereo, as the mixer hands the effect one chunk.
-std::vector<Sint16> chunkOf(Sint16 value)
-{
-    return std::vector<Sint16>(2048, value);
-}
+std::vector<Sint16> chunkOf(Sint16 value) { return std::vector<Sint16>(2048, value); }
 
 class ScrollerEffectTest : public ScrollerTest {
 protected:
@@ -694,10 +707,7 @@ protected:
     }
     void TearDown() override { delete part; }
 
-    void call(const void* stream, int len)
-    {
-        CScroller::CalcVlm_0(0, const_cast<void*>(stream), len, part);
-    }
+    void call(const void* stream, int len) { CScroller::CalcVlm_0(0, const_cast<void*>(stream), len, part); }
 
     void expectLevelsAddUpAndMirror()
     {
@@ -727,11 +737,11 @@ TEST_F(ScrollerEffectTest, IgnoresEmptyChunksAndChunksWhileLevelsWait)
         bool alreadyReady;
     };
     const Case cases[] = {
-        {"length 0", chunk.data(), 0, false},
-        {"negative length", chunk.data(), -4, false},
-        {"one byte", chunk.data(), 1, false},
-        {"null stream", nullptr, 4096, false},
-        {"levels not yet drawn", chunk.data(), 4096, true},
+        { "length 0", chunk.data(), 0, false },
+        { "negative length", chunk.data(), -4, false },
+        { "one byte", chunk.data(), 1, false },
+        { "null stream", nullptr, 4096, false },
+        { "levels not yet drawn", chunk.data(), 4096, true },
     };
     for (const Case& c : cases) {
         for (int i = 0; i < 1024; ++i)
@@ -767,10 +777,10 @@ TEST_F(ScrollerEffectTest, SplitsFortyPixelsOverTheFourLowestBins)
         bin3[i] = static_cast<Sint16>(std::lround(8000 * std::cos(2 * M_PI * 3 * i / 32)));
     }
     const Case cases[] = {
-        {"constant", chunkOf(1000), {40, 0, 0, 0}},
-        {"negative constant", chunkOf(-32768), {40, 0, 0, 0}},
-        {"cosine in bin 1", bin1, {0, 40, 0, 0}},
-        {"cosine in bin 3", bin3, {0, 0, 0, 40}},
+        { "constant", chunkOf(1000), { 40, 0, 0, 0 } },
+        { "negative constant", chunkOf(-32768), { 40, 0, 0, 0 } },
+        { "cosine in bin 1", bin1, { 0, 40, 0, 0 } },
+        { "cosine in bin 3", bin3, { 0, 0, 0, 40 } },
     };
     for (const Case& c : cases) {
         part->ready.store(false);
@@ -795,7 +805,7 @@ TEST_F(ScrollerEffectTest, SilenceGivesEqualFiniteLevels)
         const void* stream;
         int len;
     };
-    const Case cases[] = {{"silence", silence.data(), 4096}, {"one sample", &impulse, 2}};
+    const Case cases[] = { { "silence", silence.data(), 4096 }, { "one sample", &impulse, 2 } };
     for (const Case& c : cases) {
         part->ready.store(false);
         call(c.stream, c.len);
@@ -817,11 +827,11 @@ TEST_F(ScrollerEffectTest, LevelsFollowTheRealMusic)
     const int chunkBytes = 4096;
     const int chunks = static_cast<int>(music->alen) / chunkBytes;
     EXPECT_GT(chunks, 1000);
-    float previous[4] = {0, 0, 0, 0};
+    float previous[4] = { 0, 0, 0, 0 };
     int moved = 0;
-    float low[4] = {40, 40, 40, 40};
-    float high[4] = {0, 0, 0, 0};
-    double mean[4] = {0, 0, 0, 0};
+    float low[4] = { 40, 40, 40, 40 };
+    float high[4] = { 0, 0, 0, 0 };
+    double mean[4] = { 0, 0, 0, 0 };
     int silent = 0;
     for (int k = 0; k < chunks; ++k) {
         part->ready.store(false);
@@ -900,4 +910,4 @@ TEST_F(ScrollerTest, UpdateAndTheEffectAllocateNothing)
     part.end();
 }
 
-}  // namespace
+} // namespace
