@@ -33,7 +33,7 @@ public:
     float getHeightRatio() const { return heightRatio; }
     // The GL texture name; meaningful only when is_valid().
     GLuint getTextureId() const { return textureId; }
-    // The decoded image (RGBA bytes or RGB bytes); null unless is_valid(). Borrowed.
+    // The decoded image as SDL_image made it; null unless is_valid(). Borrowed.
     const SDL_Surface* getSurface() const { return surface; }
 
 private:
