@@ -6,7 +6,7 @@
 #include <cstring>
 
 const float GMaterial::SHININESS_UNSET = -111222.0f;
-const float GMaterial::GL_MAX_SHININESS = 128.0f;
+const float GMaterial::MAX_GL_SHININESS = 128.0f;
 
 namespace {
 
@@ -70,8 +70,8 @@ void GMaterial::draw()
     float glShininess = shininess;
     if (!(glShininess >= 0.0f))
         glShininess = 0.0f;
-    else if (glShininess > GL_MAX_SHININESS)
-        glShininess = GL_MAX_SHININESS;
+    else if (glShininess > MAX_GL_SHININESS)
+        glShininess = MAX_GL_SHININESS;
     glMaterialf(GL_FRONT, GL_SHININESS, glShininess);
     texture->draw();
 }

@@ -16,7 +16,7 @@ public:
     // Passed as the shininess argument, keeps the default exponent.
     static const float SHININESS_UNSET;
     // The largest specular exponent OpenGL accepts.
-    static const float GL_MAX_SHININESS;
+    static const float MAX_GL_SHININESS;
 
     // Default colours, exponent 32, two-sided, no texture.
     GMaterial();

@@ -20,7 +20,8 @@ GTexture::~GTexture()
 
 void GTexture::load()
 {
-    if (fileName.empty())
+    // Loaded once: a second call would leave the first image and texture behind.
+    if (valid || fileName.empty())
         return;
     SDL_RWops* stream = SDL_RWFromFile(fileName.c_str(), "r");
     if (!stream)

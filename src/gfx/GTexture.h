@@ -24,6 +24,7 @@ public:
     virtual ~GTexture();
 
     // Loads the file named at construction; success shows only in is_valid().
+    // Does nothing once the texture is valid.
     void load();
     // Enables 2D texturing and binds the texture if it loaded; else does nothing.
     void draw();

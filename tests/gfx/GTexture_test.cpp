@@ -156,6 +156,15 @@ TEST_F(GTextureTest, TextureIsAFixedSizeClampedLinearReplaceTexture)
     glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
     EXPECT_EQ(value, GL_REPLACE);
     glDisable(GL_TEXTURE_2D);
+
+    // Loading again changes nothing: same image, same texture, no output.
+    const SDL_Surface* image = texture->getSurface();
+    const GLuint textureName = texture->getTextureId();
+    ::testing::internal::CaptureStdout();
+    texture->load();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(texture->getSurface(), image);
+    EXPECT_EQ(texture->getTextureId(), textureName);
     EXPECT_EQ(testgl::glError(), static_cast<unsigned>(GL_NO_ERROR));
 }
 
