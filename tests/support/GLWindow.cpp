@@ -4,6 +4,9 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -23,6 +26,22 @@ SDL_Surface* g_window = nullptr;
 void closeWindow()
 {
     SDL_Quit();
+}
+
+int pinLibrary(struct dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Keeps every library loaded so far (the GL driver above all) mapped until the
+// process ends. Closing the window at exit unloads the driver, and the leak
+// checker then finds the driver's own allocations unreferenced and reports them
+// without a module name, where no suppression can match them.
+void pinLoadedLibraries()
+{
+    dl_iterate_phdr(pinLibrary, nullptr);
 }
 }  // namespace
 
@@ -47,6 +66,7 @@ SDL_Surface* window()
     gluPerspective(45.0, static_cast<float>(g_window->w) / static_cast<float>(g_window->h), 1.0, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    pinLoadedLibraries();
     return g_window;
 }
 

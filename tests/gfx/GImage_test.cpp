@@ -1,0 +1,235 @@
+// GImage against a real GL context: the quad shows its whole picture once and
+// upright, a texture rectangle selects part of it, and drawing leaves the
+// blending, depth-test and client-array state the next drawable expects,
+// without allocating.
+
+#include "GImage.h"
+
+#include "AllocCounter.h"
+#include "GLWindow.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testgl::Rgba;
+
+const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
+const Rgba kBlack{0, 0, 0, 255};
+
+// A 2 x 2 picture: red, green on the first row; blue, white on the second.
+SDL_Surface* fourColours()
+{
+    return testgl::makeSurface(testgl::Layout::RGB24, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+}
+
+GRectangle2D rect(float x, float y, float w, float h)
+{
+    return GRectangle2D(GVector2D(x, y), w, h);
+}
+
+std::string describe(const Rgba& c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+::testing::AssertionResult pixelIs(int x, int y, const Rgba& want)
+{
+    Rgba got = testgl::pixel(x, y);
+    if (testgl::near(got, want))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want "
+                                         << describe(want);
+}
+
+class GImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(testgl::window(), nullptr);
+        testgl::pixelProjection();
+        testgl::glError();
+    }
+    void TearDown() override { EXPECT_EQ(testgl::glError(), static_cast<unsigned int>(GL_NO_ERROR)); }
+};
+
+TEST_F(GImageTest, TexturedQuadShowsItsWholePictureOnceUpright)
+{
+    GImage image(rect(100, 100, 100, 50));
+    image.addTexture(fourColours(), false);
+    image.draw();
+    // Corner 0 at the top left shows the first pixel row.
+    EXPECT_TRUE(pixelIs(125, 112, kRed));
+    EXPECT_TRUE(pixelIs(175, 112, kGreen));
+    EXPECT_TRUE(pixelIs(125, 137, kBlue));
+    EXPECT_TRUE(pixelIs(175, 137, kWhite));
+    // The picture covers exactly the quad: once, not repeated.
+    EXPECT_TRUE(pixelIs(101, 101, kRed));
+    EXPECT_TRUE(pixelIs(198, 148, kWhite));
+    EXPECT_TRUE(pixelIs(99, 125, kBlack));
+    EXPECT_TRUE(pixelIs(201, 125, kBlack));
+    EXPECT_TRUE(pixelIs(150, 99, kBlack));
+    EXPECT_TRUE(pixelIs(150, 151, kBlack));
+}
+
+TEST_F(GImageTest, HalfTheTextureRectangleShowsTheLeftHalfStretched)
+{
+    GImage image(rect(100, 100, 100, 50));
+    image.addTexture(fourColours(), false);
+    image.setTexVertices(rect(0, 0, 0.5f, 1));
+    image.draw();
+    EXPECT_TRUE(pixelIs(110, 112, kRed));
+    EXPECT_TRUE(pixelIs(190, 112, kRed));
+    EXPECT_TRUE(pixelIs(110, 137, kBlue));
+    EXPECT_TRUE(pixelIs(190, 137, kBlue));
+}
+
+TEST_F(GImageTest, NewVerticesMoveTheQuad)
+{
+    GImage image(rect(100, 100, 20, 20));
+    image.color(1, 1, 1, 1);
+    image.setVertices(rect(300, 300, 20, 20));
+    image.draw();
+    EXPECT_TRUE(pixelIs(310, 310, kWhite));
+    EXPECT_TRUE(pixelIs(110, 110, kBlack));
+}
+
+TEST_F(GImageTest, SetVerticesReplacesAllTenValues)
+{
+    GImage image(rect(1, 2, 3, 4));
+    const GRectangle2D rects[] = {rect(10, 20, -4, 3), rect(0, 0, 0, 0),
+                                  GRectangle2D(GVector2D(5, 6), GVector2D(7, 8), GVector2D(9, 10), GVector2D(11, 12))};
+    for (const GRectangle2D& r : rects) {
+        image.setVertices(r);
+        const GRectangle2D& v = image.vertices();
+        EXPECT_EQ(v.width, r.width);
+        EXPECT_EQ(v.height, r.height);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(v.corners[i].x, r.corners[i].x);
+            EXPECT_EQ(v.corners[i].y, r.corners[i].y);
+        }
+    }
+}
+
+// Blending and the depth test before and after drawing an image.
+struct BlendCase {
+    const char* name;
+    bool blending;
+    bool blendBefore;
+    bool depthBefore;
+    bool blendAfter;
+    bool depthAfter;
+};
+
+void PrintTo(const BlendCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BlendTable : public GImageTest, public ::testing::WithParamInterface<BlendCase> {};
+
+TEST_P(BlendTable, LeavesBlendingAndDepthTestAsTheNextDrawableExpects)
+{
+    const BlendCase& c = GetParam();
+    // Half-transparent white over black.
+    GImage image(rect(100, 100, 20, 20));
+    image.addTexture(testgl::makeSurface(testgl::Layout::RGBA32, 1, 1, {255, 255, 255, 128}), false);
+    image.setBlending(c.blending);
+    c.blendBefore ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+    c.depthBefore ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+    // A blend function the image replaces only when it blends itself.
+    glBlendFunc(GL_ONE, GL_ONE);
+    image.draw();
+
+    EXPECT_EQ(glIsEnabled(GL_BLEND) == GL_TRUE, c.blendAfter);
+    EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST) == GL_TRUE, c.depthAfter);
+    GLint src = 0, dst = 0;
+    glGetIntegerv(GL_BLEND_SRC, &src);
+    glGetIntegerv(GL_BLEND_DST, &dst);
+    if (c.blending) {
+        EXPECT_EQ(src, GL_SRC_ALPHA);
+        EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
+        EXPECT_TRUE(pixelIs(110, 110, Rgba{128, 128, 128, 255}));
+    } else {
+        EXPECT_EQ(src, GL_ONE);
+        EXPECT_EQ(dst, GL_ONE);
+    }
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+INSTANTIATE_TEST_SUITE_P(GImage, BlendTable,
+                         ::testing::Values(BlendCase{"BlendedImageLeavesDepthTestOnEvenIfItWasOff", true, false, false, false, true},
+                                           BlendCase{"BlendedImageLeavesBlendingOffEvenIfItWasOn", true, true, true, false, true},
+                                           BlendCase{"PlainImageLeavesBothOff", false, false, false, false, false},
+                                           BlendCase{"PlainImageLeavesBothOn", false, true, true, true, true}),
+                         [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GImageTest, BlendedImageIsDrawnOverNearerDepth)
+{
+    // Something nearer already in the depth buffer: a blended image turns the
+    // depth test off and still shows.
+    glClearDepth(0.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    GImage image(rect(100, 100, 20, 20));
+    image.color(1, 1, 1, 1);
+    image.setBlending(true);
+    image.draw();
+    EXPECT_TRUE(pixelIs(110, 110, kWhite));
+    glDisable(GL_DEPTH_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+TEST_F(GImageTest, DrawingLeavesNoArrayPointersOrClientStates)
+{
+    GImage textured(rect(100, 100, 20, 20));
+    textured.addTexture(fourColours(), true);
+    GImage plain(rect(200, 100, 20, 20));
+    for (GImage* image : {&textured, &plain}) {
+        image->draw();
+        void* vertices = reinterpret_cast<void*>(1);
+        void* texCoords = reinterpret_cast<void*>(1);
+        glGetPointerv(GL_VERTEX_ARRAY_POINTER, &vertices);
+        glGetPointerv(GL_TEXTURE_COORD_ARRAY_POINTER, &texCoords);
+        EXPECT_EQ(vertices, nullptr);
+        EXPECT_EQ(texCoords, nullptr);
+        EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    }
+}
+
+TEST_F(GImageTest, StartsTexturedAndFilled)
+{
+    // A fresh image with a texture draws it without any switch being set.
+    GImage image(rect(100, 100, 20, 20));
+    image.addTexture(testgl::makeSurface(testgl::Layout::RGB24, 1, 1, {0, 255, 0, 255}), false);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    image.draw();
+    EXPECT_TRUE(pixelIs(110, 110, kGreen));
+}
+
+TEST_F(GImageTest, DrawingAllocatesNothing)
+{
+    GImage image(rect(100, 100, 20, 20));
+    image.addTexture(fourColours(), true);
+    image.setBlending(true);
+    image.color(1, 1, 1, 1);
+    image.move(1, 2, 0);
+    image.rotate(0, 0, 10);
+    image.draw();  // the driver's first-draw work is not the image's
+    AllocCounter counter;
+    for (int i = 0; i < 10; ++i)
+        image.draw();
+    EXPECT_EQ(counter.count(), 0u);
+}
+
+}  // namespace
