@@ -43,6 +43,22 @@ void closeWindow()
 {
     SDL_Quit();
 }
+
+int pinLibrary(struct dl_phdr_info* info, size_t, void*)
+{
+    if (info->dlpi_name && info->dlpi_name[0])
+        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return 0;
+}
+
+// Keeps every library loaded so far (the GL driver above all) mapped until the
+// process ends. Closing the window at exit unloads the driver, and the leak
+// checker then finds the driver's own allocations unreferenced and reports them
+// without a module name, where no suppression can match them.
+void pinLoadedLibraries()
+{
+    dl_iterate_phdr(pinLibrary, nullptr);
+}
 }  // namespace
 
 SDL_Surface* window()
@@ -67,6 +83,7 @@ SDL_Surface* window()
     gluPerspective(45.0, static_cast<float>(g_window->w) / static_cast<float>(g_window->h), 1.0, 100.0);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    pinLoadedLibraries();
     return g_window;
 }
 
