@@ -23,22 +23,6 @@ namespace testgl {
 namespace {
 SDL_Surface* g_window = nullptr;
 
-// Keeps the GL driver loaded until the process ends. SDL unloads it when the
-// window closes at exit, before the leak checker of a sanitizer build runs, and
-// what the driver keeps for its whole life (it allocates some of it on the first
-// draw calls) then shows up as leaks from an unknown module that no
-// suppression can name. Kept loaded, it stays reachable or is named.
-void keepGLDriverLoaded()
-{
-    dl_iterate_phdr(
-        [](struct dl_phdr_info* info, size_t, void*) -> int {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 void closeWindow()
 {
     SDL_Quit();
@@ -76,7 +60,6 @@ SDL_Surface* window()
         ADD_FAILURE() << "SDL_SetVideoMode: " << SDL_GetError();
         return nullptr;
     }
-    keepGLDriverLoaded();
     glViewport(0, 0, g_window->w, g_window->h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
