@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,15 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
+        // In a leak-checking build the demo gets a library that keeps the GL
+        // driver mapped until the leak check at exit. It comes before the
+        // sanitizer runtime in the load order, which the runtime is told to accept.
+        if (DEMO_CHILD_PRELOAD[0]) {
+            setenv("LD_PRELOAD", DEMO_CHILD_PRELOAD, 1);
+            const char* options = getenv("ASAN_OPTIONS");
+            std::string asan = options ? options : "";
+            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+        }
         for (const auto& kv : env) {
             if (kv.second.empty())
                 unsetenv(kv.first.c_str());
