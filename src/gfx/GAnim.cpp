@@ -3,14 +3,21 @@
 #include "Clock.h"
 
 GAnim::GAnim(const GRectangle2D& rect)
-    : GImage(rect), frameCount(0), frameTime(0.0f), columns(0), frame(0), clockStart{0, 0},
-      clockStarted(false), elapsed(0.0f), lastTime(0), frameWidth(0.0f), frameHeight(0.0f)
+    : GImage(rect)
+    , frameCount(0)
+    , frameTime(0.0f)
+    , columns(0)
+    , frame(0)
+    , clockStart { 0, 0 }
+    , clockStarted(false)
+    , elapsed(0.0f)
+    , lastTime(0)
+    , frameWidth(0.0f)
+    , frameHeight(0.0f)
 {
 }
 
-GAnim::~GAnim()
-{
-}
+GAnim::~GAnim() { }
 
 void GAnim::setFrames(unsigned int count, float seconds)
 {

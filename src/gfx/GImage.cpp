@@ -1,13 +1,13 @@
 #include "GImage.h"
 
 GImage::GImage(const GRectangle2D& rect)
-    : vertexRect(rect), texRect(GVector2D(0.0f, 0.0f), 1.0f, 1.0f), blending(false)
+    : vertexRect(rect)
+    , texRect(GVector2D(0.0f, 0.0f), 1.0f, 1.0f)
+    , blending(false)
 {
 }
 
-GImage::~GImage()
-{
-}
+GImage::~GImage() { }
 
 void GImage::render()
 {
@@ -40,17 +40,8 @@ void GImage::disableStates()
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void GImage::setVertices(const GRectangle2D& rect)
-{
-    vertexRect = rect;
-}
+void GImage::setVertices(const GRectangle2D& rect) { vertexRect = rect; }
 
-void GImage::setTexVertices(const GRectangle2D& rect)
-{
-    texRect = rect;
-}
+void GImage::setTexVertices(const GRectangle2D& rect) { texRect = rect; }
 
-void GImage::setBlending(bool on)
-{
-    blending = on;
-}
+void GImage::setBlending(bool on) { blending = on; }

@@ -8,9 +8,17 @@
 #include <iostream>
 
 GObject::GObject()
-    : position(0.0f, 0.0f, 0.0f), rotation(0.0f, 0.0f, 0.0f), scaling(1.0f, 1.0f, 1.0f),
-      rgba{0.0f, 0.0f, 0.0f, 0.0f}, hasColor(false), surface(nullptr), texId(0), hasTexture(false),
-      textureEnabled(true), wireframe(false), smoothFilter(true)
+    : position(0.0f, 0.0f, 0.0f)
+    , rotation(0.0f, 0.0f, 0.0f)
+    , scaling(1.0f, 1.0f, 1.0f)
+    , rgba { 0.0f, 0.0f, 0.0f, 0.0f }
+    , hasColor(false)
+    , surface(nullptr)
+    , texId(0)
+    , hasTexture(false)
+    , textureEnabled(true)
+    , wireframe(false)
+    , smoothFilter(true)
 {
 }
 
@@ -49,7 +57,7 @@ void GObject::addTexture(SDL_Surface* s, bool smooth)
         if (pixels.valid()) {
             pixels.beginUnpack();
             glTexImage2D(GL_TEXTURE_2D, 0, pixels.internalFormat(), pixels.width(), pixels.height(), 0,
-                         pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());
+                pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());
             pixels.endUnpack();
         }
     }
@@ -58,10 +66,7 @@ void GObject::addTexture(SDL_Surface* s, bool smooth)
     hasTexture = true;
 }
 
-void GObject::addTexture(const std::string& name, bool smooth)
-{
-    addTexture(loadTexture(name), smooth);
-}
+void GObject::addTexture(const std::string& name, bool smooth) { addTexture(loadTexture(name), smooth); }
 
 void GObject::addMipMap(SDL_Surface* s, bool smooth)
 {
@@ -75,7 +80,7 @@ void GObject::addMipMap(SDL_Surface* s, bool smooth)
         if (pixels.valid()) {
             pixels.beginUnpack();
             gluBuild2DMipmaps(GL_TEXTURE_2D, pixels.internalFormat(), pixels.width(), pixels.height(),
-                              pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());
+                pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());
             pixels.endUnpack();
         }
     }
@@ -83,10 +88,7 @@ void GObject::addMipMap(SDL_Surface* s, bool smooth)
     hasTexture = true;
 }
 
-void GObject::addMipMap(const std::string& name, bool smooth)
-{
-    addMipMap(loadTexture(name), smooth);
-}
+void GObject::addMipMap(const std::string& name, bool smooth) { addMipMap(loadTexture(name), smooth); }
 
 void GObject::draw()
 {
@@ -114,13 +116,9 @@ void GObject::draw()
     glPopMatrix();
 }
 
-void GObject::enableStates()
-{
-}
+void GObject::enableStates() { }
 
-void GObject::disableStates()
-{
-}
+void GObject::disableStates() { }
 
 void GObject::setTexParams(bool smooth)
 {
@@ -133,45 +131,21 @@ void GObject::setTexParams(bool smooth)
     smoothFilter = smooth;
 }
 
-void GObject::enableTexture(bool on)
-{
-    textureEnabled = on;
-}
+void GObject::enableTexture(bool on) { textureEnabled = on; }
 
-void GObject::enableWireframe(bool on)
-{
-    wireframe = on;
-}
+void GObject::enableWireframe(bool on) { wireframe = on; }
 
-void GObject::move(float x, float y, float z)
-{
-    position = GVector3D(x, y, z);
-}
+void GObject::move(float x, float y, float z) { position = GVector3D(x, y, z); }
 
-void GObject::move(const GVector3D& v)
-{
-    position = v;
-}
+void GObject::move(const GVector3D& v) { position = v; }
 
-void GObject::rotate(float x, float y, float z)
-{
-    rotation = GVector3D(x, y, z);
-}
+void GObject::rotate(float x, float y, float z) { rotation = GVector3D(x, y, z); }
 
-void GObject::rotate(const GVector3D& v)
-{
-    rotation = v;
-}
+void GObject::rotate(const GVector3D& v) { rotation = v; }
 
-void GObject::scale(float x, float y, float z)
-{
-    scaling = GVector3D(x, y, z);
-}
+void GObject::scale(float x, float y, float z) { scaling = GVector3D(x, y, z); }
 
-void GObject::scale(const GVector3D& v)
-{
-    scaling = v;
-}
+void GObject::scale(const GVector3D& v) { scaling = v; }
 
 void GObject::color(float r, float g, float b, float a)
 {

@@ -33,7 +33,8 @@ Uint32 readPixel(const Uint8* p, int bytesPerPixel)
     }
     case 3:
         if (SDL_BYTEORDER == SDL_LIL_ENDIAN)
-            return static_cast<Uint32>(p[0]) | static_cast<Uint32>(p[1]) << 8 | static_cast<Uint32>(p[2]) << 16;
+            return static_cast<Uint32>(p[0]) | static_cast<Uint32>(p[1]) << 8
+                | static_cast<Uint32>(p[2]) << 16;
         return static_cast<Uint32>(p[0]) << 16 | static_cast<Uint32>(p[1]) << 8 | static_cast<Uint32>(p[2]);
     default: {
         Uint32 v;
@@ -54,12 +55,9 @@ Uint8 expandChannel(Uint32 value, Uint32 mask)
     return static_cast<Uint8>((bits * 255 + max / 2) / max);
 }
 
-uint64_t roundUp(uint64_t n, uint64_t multiple)
-{
-    return (n + multiple - 1) / multiple * multiple;
-}
+uint64_t roundUp(uint64_t n, uint64_t multiple) { return (n + multiple - 1) / multiple * multiple; }
 
-}  // namespace
+} // namespace
 
 bool GSurfacePixels::readable(const SDL_Surface* s)
 {
@@ -76,9 +74,22 @@ bool GSurfacePixels::readable(const SDL_Surface* s)
 }
 
 GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
-    : ok(false), copy(nullptr), data(nullptr), w(0), h(0), internal(GL_RGBA), pixelFormat(GL_RGBA),
-      rowLength(0), alignment(4), unpackSaved(false), savedRowLength(0), savedAlignment(4),
-      savedSkipRows(0), savedSkipPixels(0), savedSwapBytes(0), savedUnpackBuffer(0)
+    : ok(false)
+    , copy(nullptr)
+    , data(nullptr)
+    , w(0)
+    , h(0)
+    , internal(GL_RGBA)
+    , pixelFormat(GL_RGBA)
+    , rowLength(0)
+    , alignment(4)
+    , unpackSaved(false)
+    , savedRowLength(0)
+    , savedAlignment(4)
+    , savedSkipRows(0)
+    , savedSkipPixels(0)
+    , savedSwapBytes(0)
+    , savedUnpackBuffer(0)
 {
     // The pixels are there only while the surface is locked.
     if (!readable(surface) || (surface->w > 0 && surface->h > 0 && !surface->pixels))
@@ -120,7 +131,7 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
         const uint64_t tight = static_cast<uint64_t>(w) * bpp;
         const uint64_t pitch = static_cast<uint64_t>(surface->pitch);
         bool described = false;
-        for (GLint a : {4, 8, 2, 1}) {
+        for (GLint a : { 4, 8, 2, 1 }) {
             if (roundUp(tight, a) == pitch) {
                 rowLength = 0;
                 alignment = a;
@@ -214,7 +225,8 @@ SDL_Surface* GSurfacePixels::convertToRGBA(const SDL_Surface* surface)
     const Uint32 gmask = little ? 0x0000ff00u : 0x00ff0000u;
     const Uint32 bmask = little ? 0x00ff0000u : 0x0000ff00u;
     const Uint32 amask = little ? 0xff000000u : 0x000000ffu;
-    SDL_Surface* out = SDL_CreateRGBSurface(SDL_SWSURFACE, surface->w, surface->h, 32, rmask, gmask, bmask, amask);
+    SDL_Surface* out
+        = SDL_CreateRGBSurface(SDL_SWSURFACE, surface->w, surface->h, 32, rmask, gmask, bmask, amask);
     if (!out)
         return nullptr;
     if (surface->w <= 0 || surface->h <= 0)
@@ -229,7 +241,8 @@ SDL_Surface* GSurfacePixels::convertToRGBA(const SDL_Surface* surface)
     if (SDL_MUSTLOCK(out))
         SDL_LockSurface(out);
     for (int y = 0; y < surface->h; ++y) {
-        const Uint8* src = static_cast<const Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
+        const Uint8* src
+            = static_cast<const Uint8*>(surface->pixels) + static_cast<size_t>(y) * surface->pitch;
         Uint8* dst = static_cast<Uint8*>(out->pixels) + static_cast<size_t>(y) * out->pitch;
         for (int x = 0; x < surface->w; ++x, src += bpp, dst += 4) {
             Uint32 value = readPixel(src, bpp);

@@ -9,7 +9,7 @@ static_assert(sizeof(GVector2D) == 2 * sizeof(float), "GVector2D must be two pac
 static_assert(std::is_standard_layout<GVector2D>::value, "GVector2D must be a plain layout");
 static_assert(std::is_standard_layout<GRectangle2D>::value, "GRectangle2D must be a plain layout");
 static_assert(offsetof(GRectangle2D, corners) + 8 * sizeof(float) == sizeof(GRectangle2D),
-              "the corners must be the last eight floats of a rectangle");
+    "the corners must be the last eight floats of a rectangle");
 
 float GVector3D::getLength() const
 {
@@ -34,13 +34,15 @@ GVector3D operator-(const GVector3D& a, const GVector3D& b)
 }
 
 GRectangle2D::GRectangle2D()
-    : width(0.0f), height(0.0f)
+    : width(0.0f)
+    , height(0.0f)
 {
 }
 
-GRectangle2D::GRectangle2D(const GVector2D& corner0, const GVector2D& corner1,
-                           const GVector2D& corner2, const GVector2D& corner3)
-    : width(std::fabs(corner0.x - corner3.x)), height(std::fabs(corner0.y - corner1.y))
+GRectangle2D::GRectangle2D(
+    const GVector2D& corner0, const GVector2D& corner1, const GVector2D& corner2, const GVector2D& corner3)
+    : width(std::fabs(corner0.x - corner3.x))
+    , height(std::fabs(corner0.y - corner1.y))
 {
     corners[0] = corner0;
     corners[1] = corner1;
@@ -49,7 +51,8 @@ GRectangle2D::GRectangle2D(const GVector2D& corner0, const GVector2D& corner1,
 }
 
 GRectangle2D::GRectangle2D(const GVector2D& origin, float w, float h)
-    : width(w), height(h)
+    : width(w)
+    , height(h)
 {
     for (GVector2D& corner : corners)
         corner = origin;
@@ -62,7 +65,6 @@ GRectangle2D::GRectangle2D(const GVector2D& origin, float w, float h)
 GRectangle2D GRectangle2D::inflate(float dx, float dy) const
 {
     return GRectangle2D(GVector2D(corners[0].x - dx, corners[0].y - dy),
-                        GVector2D(corners[1].x - dx, corners[1].y + dy),
-                        GVector2D(corners[2].x + dx, corners[2].y + dy),
-                        GVector2D(corners[3].x + dx, corners[3].y - dy));
+        GVector2D(corners[1].x - dx, corners[1].y + dy), GVector2D(corners[2].x + dx, corners[2].y + dy),
+        GVector2D(corners[3].x + dx, corners[3].y - dy));
 }

@@ -14,8 +14,16 @@
 
 class GVector2D {
 public:
-    GVector2D() : x(0.0f), y(0.0f) {}
-    GVector2D(float x, float y) : x(x), y(y) {}
+    GVector2D()
+        : x(0.0f)
+        , y(0.0f)
+    {
+    }
+    GVector2D(float x, float y)
+        : x(x)
+        , y(y)
+    {
+    }
 
     float x;
     float y;
@@ -23,8 +31,18 @@ public:
 
 class GVector3D {
 public:
-    GVector3D() : x(0.0f), y(0.0f), z(0.0f) {}
-    GVector3D(float x, float y, float z) : x(x), y(y), z(z) {}
+    GVector3D()
+        : x(0.0f)
+        , y(0.0f)
+        , z(0.0f)
+    {
+    }
+    GVector3D(float x, float y, float z)
+        : x(x)
+        , y(y)
+        , z(z)
+    {
+    }
 
     // Euclidean length: x*x + y*y, then + z*z, summed in single precision; the
     // square root is taken in double precision and rounded back to float.
@@ -48,8 +66,8 @@ public:
     // A quad from four corners, kept in the order passed. width is
     // |corner0.x - corner3.x| and height |corner0.y - corner1.y|, so both are
     // never negative; corner 2 enters neither.
-    GRectangle2D(const GVector2D& corner0, const GVector2D& corner1,
-                 const GVector2D& corner2, const GVector2D& corner3);
+    GRectangle2D(const GVector2D& corner0, const GVector2D& corner1, const GVector2D& corner2,
+        const GVector2D& corner3);
     // An axis-aligned quad from its origin corner and its size. width and height
     // are exactly w and h, a negative size included.
     GRectangle2D(const GVector2D& origin, float w, float h);

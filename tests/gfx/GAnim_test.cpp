@@ -23,24 +23,21 @@ using testgl::Rgba;
 // Shows the animation's fields to the tests.
 class ProbeAnim : public GAnim {
 public:
-    using GAnim::GAnim;
     using GAnim::clockStarted;
     using GAnim::columns;
     using GAnim::frame;
     using GAnim::frameCount;
     using GAnim::frameHeight;
     using GAnim::frameWidth;
+    using GAnim::GAnim;
     using GImage::texRect;
 };
 
-GRectangle2D rect(float x, float y, float w, float h)
-{
-    return GRectangle2D(GVector2D(x, y), w, h);
-}
+GRectangle2D rect(float x, float y, float w, float h) { return GRectangle2D(GVector2D(x, y), w, h); }
 
-const Rgba kTileColours[] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
-                             {255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255}};
-const Rgba kEdgeColours[] = {{128, 0, 0, 255}, {0, 128, 0, 255}, {0, 0, 128, 255}};
+const Rgba kTileColours[] = { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 },
+    { 255, 255, 0, 255 }, { 0, 255, 255, 255 }, { 255, 0, 255, 255 } };
+const Rgba kEdgeColours[] = { { 128, 0, 0, 255 }, { 0, 128, 0, 255 }, { 0, 0, 128, 255 } };
 
 // A sheet of `across` x `down` tiles of tile x tile pixels, tile i in
 // kTileColours[i], plus `extra` unused pixel columns at the right. With
@@ -52,13 +49,14 @@ SDL_Surface* sheet(int across, int down, int tile, int extra = 0, bool markBotto
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const int column = x / tile, row = y / tile;
-            Rgba c{30, 30, 30, 255};
+            Rgba c { 30, 30, 30, 255 };
             if (column < across)
                 c = kTileColours[(row * across + column) % 6];
             if (markBottom && y == h - 1 && column < 3)
                 c = kEdgeColours[column];
-            rgba.insert(rgba.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                                     static_cast<unsigned char>(c.b), 255});
+            rgba.insert(rgba.end(),
+                { static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                    static_cast<unsigned char>(c.b), 255 });
         }
     }
     return testgl::makeSurface(testgl::Layout::RGB24, w, h, rgba);
@@ -94,8 +92,8 @@ std::string describe(const Rgba& c)
     Rgba got = testgl::pixel(x, y);
     if (testgl::near(got, want))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want "
-                                         << describe(want);
+    return ::testing::AssertionFailure()
+        << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want " << describe(want);
 }
 
 class GAnimTest : public ::testing::Test {
@@ -117,18 +115,15 @@ struct GridCase {
     const char* name;
     int sheetW, sheetH;
     float quadW, quadH;
-    unsigned int shown;  // argument of setFrame
+    unsigned int shown; // argument of setFrame
     unsigned int columns;
     unsigned int frame;
-    float x, y, w, h;  // texture rectangle of the frame
+    float x, y, w, h; // texture rectangle of the frame
 };
 
-void PrintTo(const GridCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const GridCase& c, std::ostream* os) { *os << c.name; }
 
-class GridTable : public GAnimTest, public ::testing::WithParamInterface<GridCase> {};
+class GridTable : public GAnimTest, public ::testing::WithParamInterface<GridCase> { };
 
 TEST_P(GridTable, FrameSelectsItsTile)
 {
@@ -143,15 +138,16 @@ TEST_P(GridTable, FrameSelectsItsTile)
     expectTexRect(anim.texRect, c.x, c.y, c.w, c.h);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GAnim, GridTable,
-    ::testing::Values(GridCase{"FirstFrameIsTheTopLeftTile", 1200, 200, 400, 200, 0, 3, 0, 0, 0, 1.0f / 3, 1},
-                      GridCase{"ThirdFrameEndsTheRow", 1200, 200, 400, 200, 2, 3, 2, 2.0f / 3, 0, 1.0f / 3, 1},
-                      // Below a one-row sheet: clamping shows its bottom row of texels.
-                      GridCase{"FifthFrameStartsTheNextRow", 1200, 200, 400, 200, 4, 3, 4, 1.0f / 3, 1, 1.0f / 3, 1},
-                      GridCase{"SetFrameTakesTheFrameModuloTheCount", 1200, 200, 400, 200, 7, 3, 1, 1.0f / 3, 0, 1.0f / 3, 1},
-                      GridCase{"PartialTileAtTheRightIsNotUsed", 1000, 200, 400, 200, 3, 2, 3, 0.4f, 1, 0.4f, 1},
-                      GridCase{"TwoRowSheet", 800, 400, 400, 200, 3, 2, 3, 0.5f, 0.5f, 0.5f, 0.5f}),
+INSTANTIATE_TEST_SUITE_P(GAnim, GridTable,
+    ::testing::Values(
+        GridCase { "FirstFrameIsTheTopLeftTile", 1200, 200, 400, 200, 0, 3, 0, 0, 0, 1.0f / 3, 1 },
+        GridCase { "ThirdFrameEndsTheRow", 1200, 200, 400, 200, 2, 3, 2, 2.0f / 3, 0, 1.0f / 3, 1 },
+        // Below a one-row sheet: clamping shows its bottom row of texels.
+        GridCase { "FifthFrameStartsTheNextRow", 1200, 200, 400, 200, 4, 3, 4, 1.0f / 3, 1, 1.0f / 3, 1 },
+        GridCase {
+            "SetFrameTakesTheFrameModuloTheCount", 1200, 200, 400, 200, 7, 3, 1, 1.0f / 3, 0, 1.0f / 3, 1 },
+        GridCase { "PartialTileAtTheRightIsNotUsed", 1000, 200, 400, 200, 3, 2, 3, 0.4f, 1, 0.4f, 1 },
+        GridCase { "TwoRowSheet", 800, 400, 400, 200, 3, 2, 3, 0.5f, 0.5f, 0.5f, 0.5f }),
     [](const ::testing::TestParamInfo<GridCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GAnimTest, EachFrameShowsItsTileOnScreen)
@@ -273,17 +269,14 @@ TEST_F(SteppingTest, SettingFramesAgainKeepsTheRunningClock)
 // With frameTime 0 a frame steps whenever the millisecond reading moves.
 struct ZeroTimeCase {
     const char* name;
-    long startMicros;  // microsecond part of the wall clock at the first update
+    long startMicros; // microsecond part of the wall clock at the first update
     std::vector<long long> advances;
-    std::vector<unsigned int> frames;  // frame after each later update
+    std::vector<unsigned int> frames; // frame after each later update
 };
 
-void PrintTo(const ZeroTimeCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ZeroTimeCase& c, std::ostream* os) { *os << c.name; }
 
-class ZeroFrameTime : public GAnimTest, public ::testing::WithParamInterface<ZeroTimeCase> {};
+class ZeroFrameTime : public GAnimTest, public ::testing::WithParamInterface<ZeroTimeCase> { };
 
 TEST_P(ZeroFrameTime, StepsWhenTheMillisecondReadingMoves)
 {
@@ -301,13 +294,13 @@ TEST_P(ZeroFrameTime, StepsWhenTheMillisecondReadingMoves)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GAnim, ZeroFrameTime,
-    ::testing::Values(ZeroTimeCase{"WithinTheSameMillisecondNothingSteps", 0, {400, 500, 99}, {0, 0, 0}},
-                      ZeroTimeCase{"EachNewMillisecondStepsOnce", 0, {1000, 1000, 5000}, {1, 2, 3}},
-                      ZeroTimeCase{"PartMillisecondsAddUp", 0, {600, 600, 600, 600}, {0, 1, 1, 2}},
-                      // The microsecond difference goes negative and borrows a second.
-                      ZeroTimeCase{"AcrossASecondBoundary", 999600, {500, 500, 1000}, {0, 1, 2}}),
+INSTANTIATE_TEST_SUITE_P(GAnim, ZeroFrameTime,
+    ::testing::Values(
+        ZeroTimeCase { "WithinTheSameMillisecondNothingSteps", 0, { 400, 500, 99 }, { 0, 0, 0 } },
+        ZeroTimeCase { "EachNewMillisecondStepsOnce", 0, { 1000, 1000, 5000 }, { 1, 2, 3 } },
+        ZeroTimeCase { "PartMillisecondsAddUp", 0, { 600, 600, 600, 600 }, { 0, 1, 1, 2 } },
+        // The microsecond difference goes negative and borrows a second.
+        ZeroTimeCase { "AcrossASecondBoundary", 999600, { 500, 500, 1000 }, { 0, 1, 2 } }),
     [](const ::testing::TestParamInfo<ZeroTimeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GAnimTest, WithoutFramesUpdateNeitherStartsTheClockNorChangesAnything)
@@ -330,16 +323,13 @@ TEST_F(GAnimTest, WithoutFramesUpdateNeitherStartsTheClockNorChangesAnything)
 struct UnanimatedCase {
     const char* name;
     float quadW;
-    int sheetW;  // 0: no sheet; -1: a sheet file that does not exist
+    int sheetW; // 0: no sheet; -1: a sheet file that does not exist
     unsigned int count;
 };
 
-void PrintTo(const UnanimatedCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const UnanimatedCase& c, std::ostream* os) { *os << c.name; }
 
-class Unanimated : public GAnimTest, public ::testing::WithParamInterface<UnanimatedCase> {};
+class Unanimated : public GAnimTest, public ::testing::WithParamInterface<UnanimatedCase> { };
 
 TEST_P(Unanimated, StaysAPlainImage)
 {
@@ -367,13 +357,12 @@ TEST_P(Unanimated, StaysAPlainImage)
 }
 
 INSTANTIATE_TEST_SUITE_P(GAnim, Unanimated,
-                         ::testing::Values(UnanimatedCase{"NoSheet", 40, 0, 6},
-                                           UnanimatedCase{"SheetFileMissing", 40, -1, 6},
-                                           UnanimatedCase{"SheetNarrowerThanOneFrame", 40, 30, 6},
-                                           UnanimatedCase{"QuadOfWidthZero", 0, 120, 6},
-                                           UnanimatedCase{"QuadOfNegativeWidth", -40, 120, 6},
-                                           UnanimatedCase{"NoFrames", 40, 120, 0}),
-                         [](const ::testing::TestParamInfo<UnanimatedCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(UnanimatedCase { "NoSheet", 40, 0, 6 },
+        UnanimatedCase { "SheetFileMissing", 40, -1, 6 },
+        UnanimatedCase { "SheetNarrowerThanOneFrame", 40, 30, 6 },
+        UnanimatedCase { "QuadOfWidthZero", 0, 120, 6 },
+        UnanimatedCase { "QuadOfNegativeWidth", -40, 120, 6 }, UnanimatedCase { "NoFrames", 40, 120, 0 }),
+    [](const ::testing::TestParamInfo<UnanimatedCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GAnimTest, UpdatingAndDrawingAllocateNothing)
 {
@@ -393,4 +382,4 @@ TEST_F(GAnimTest, UpdatingAndDrawingAllocateNothing)
     EXPECT_EQ(anim.frame, 5u);
 }
 
-}  // namespace
+} // namespace

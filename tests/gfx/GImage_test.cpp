@@ -19,19 +19,18 @@ namespace {
 
 using testgl::Rgba;
 
-const Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255};
-const Rgba kBlack{0, 0, 0, 255};
+const Rgba kRed { 255, 0, 0, 255 }, kGreen { 0, 255, 0, 255 }, kBlue { 0, 0, 255, 255 },
+    kWhite { 255, 255, 255, 255 };
+const Rgba kBlack { 0, 0, 0, 255 };
 
 // A 2 x 2 picture: red, green on the first row; blue, white on the second.
 SDL_Surface* fourColours()
 {
-    return testgl::makeSurface(testgl::Layout::RGB24, 2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
+    return testgl::makeSurface(
+        testgl::Layout::RGB24, 2, 2, { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255 });
 }
 
-GRectangle2D rect(float x, float y, float w, float h)
-{
-    return GRectangle2D(GVector2D(x, y), w, h);
-}
+GRectangle2D rect(float x, float y, float w, float h) { return GRectangle2D(GVector2D(x, y), w, h); }
 
 std::string describe(const Rgba& c)
 {
@@ -43,8 +42,8 @@ std::string describe(const Rgba& c)
     Rgba got = testgl::pixel(x, y);
     if (testgl::near(got, want))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want "
-                                         << describe(want);
+    return ::testing::AssertionFailure()
+        << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want " << describe(want);
 }
 
 class GImageTest : public ::testing::Test {
@@ -102,8 +101,8 @@ TEST_F(GImageTest, NewVerticesMoveTheQuad)
 TEST_F(GImageTest, SetVerticesReplacesAllTenValues)
 {
     GImage image(rect(1, 2, 3, 4));
-    const GRectangle2D rects[] = {rect(10, 20, -4, 3), rect(0, 0, 0, 0),
-                                  GRectangle2D(GVector2D(5, 6), GVector2D(7, 8), GVector2D(9, 10), GVector2D(11, 12))};
+    const GRectangle2D rects[] = { rect(10, 20, -4, 3), rect(0, 0, 0, 0),
+        GRectangle2D(GVector2D(5, 6), GVector2D(7, 8), GVector2D(9, 10), GVector2D(11, 12)) };
     for (const GRectangle2D& r : rects) {
         image.setVertices(r);
         const GRectangle2D& v = image.vertices();
@@ -126,19 +125,16 @@ struct BlendCase {
     bool depthAfter;
 };
 
-void PrintTo(const BlendCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << c.name; }
 
-class BlendTable : public GImageTest, public ::testing::WithParamInterface<BlendCase> {};
+class BlendTable : public GImageTest, public ::testing::WithParamInterface<BlendCase> { };
 
 TEST_P(BlendTable, LeavesBlendingAndDepthTestAsTheNextDrawableExpects)
 {
     const BlendCase& c = GetParam();
     // Half-transparent white over black.
     GImage image(rect(100, 100, 20, 20));
-    image.addTexture(testgl::makeSurface(testgl::Layout::RGBA32, 1, 1, {255, 255, 255, 128}), false);
+    image.addTexture(testgl::makeSurface(testgl::Layout::RGBA32, 1, 1, { 255, 255, 255, 128 }), false);
     image.setBlending(c.blending);
     c.blendBefore ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
     c.depthBefore ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
@@ -154,7 +150,7 @@ TEST_P(BlendTable, LeavesBlendingAndDepthTestAsTheNextDrawableExpects)
     if (c.blending) {
         EXPECT_EQ(src, GL_SRC_ALPHA);
         EXPECT_EQ(dst, GL_ONE_MINUS_SRC_ALPHA);
-        EXPECT_TRUE(pixelIs(110, 110, Rgba{128, 128, 128, 255}));
+        EXPECT_TRUE(pixelIs(110, 110, Rgba { 128, 128, 128, 255 }));
     } else {
         EXPECT_EQ(src, GL_ONE);
         EXPECT_EQ(dst, GL_ONE);
@@ -165,11 +161,12 @@ TEST_P(BlendTable, LeavesBlendingAndDepthTestAsTheNextDrawableExpects)
 }
 
 INSTANTIATE_TEST_SUITE_P(GImage, BlendTable,
-                         ::testing::Values(BlendCase{"BlendedImageLeavesDepthTestOnEvenIfItWasOff", true, false, false, false, true},
-                                           BlendCase{"BlendedImageLeavesBlendingOffEvenIfItWasOn", true, true, true, false, true},
-                                           BlendCase{"PlainImageLeavesBothOff", false, false, false, false, false},
-                                           BlendCase{"PlainImageLeavesBothOn", false, true, true, true, true}),
-                         [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        BlendCase { "BlendedImageLeavesDepthTestOnEvenIfItWasOff", true, false, false, false, true },
+        BlendCase { "BlendedImageLeavesBlendingOffEvenIfItWasOn", true, true, true, false, true },
+        BlendCase { "PlainImageLeavesBothOff", false, false, false, false, false },
+        BlendCase { "PlainImageLeavesBothOn", false, true, true, true, true }),
+    [](const ::testing::TestParamInfo<BlendCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GImageTest, BlendedImageIsDrawnOverNearerDepth)
 {
@@ -193,7 +190,7 @@ TEST_F(GImageTest, DrawingLeavesNoArrayPointersOrClientStates)
     GImage textured(rect(100, 100, 20, 20));
     textured.addTexture(fourColours(), true);
     GImage plain(rect(200, 100, 20, 20));
-    for (GImage* image : {&textured, &plain}) {
+    for (GImage* image : { &textured, &plain }) {
         image->draw();
         void* vertices = reinterpret_cast<void*>(1);
         void* texCoords = reinterpret_cast<void*>(1);
@@ -211,7 +208,7 @@ TEST_F(GImageTest, StartsTexturedAndFilled)
 {
     // A fresh image with a texture draws it without any switch being set.
     GImage image(rect(100, 100, 20, 20));
-    image.addTexture(testgl::makeSurface(testgl::Layout::RGB24, 1, 1, {0, 255, 0, 255}), false);
+    image.addTexture(testgl::makeSurface(testgl::Layout::RGB24, 1, 1, { 0, 255, 0, 255 }), false);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     image.draw();
     EXPECT_TRUE(pixelIs(110, 110, kGreen));
@@ -225,11 +222,11 @@ TEST_F(GImageTest, DrawingAllocatesNothing)
     image.color(1, 1, 1, 1);
     image.move(1, 2, 0);
     image.rotate(0, 0, 10);
-    image.draw();  // the driver's first-draw work is not the image's
+    image.draw(); // the driver's first-draw work is not the image's
     AllocCounter counter;
     for (int i = 0; i < 10; ++i)
         image.draw();
     EXPECT_EQ(counter.count(), 0u);
 }
 
-}  // namespace
+} // namespace

@@ -51,23 +51,27 @@ struct Picture {
     }
 };
 
-const Texel kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
-const Texel kYellow{255, 255, 0, 255}, kCyan{0, 255, 255, 255}, kMagenta{255, 0, 255, 255};
-const Texel kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255}, kGrey{128, 128, 128, 255};
-const Texel kHalfWhite{255, 255, 255, 128};
+const Texel kRed { 255, 0, 0, 255 }, kGreen { 0, 255, 0, 255 }, kBlue { 0, 0, 255, 255 };
+const Texel kYellow { 255, 255, 0, 255 }, kCyan { 0, 255, 255, 255 }, kMagenta { 255, 0, 255, 255 };
+const Texel kBlack { 0, 0, 0, 255 }, kWhite { 255, 255, 255, 255 }, kGrey { 128, 128, 128, 255 };
+const Texel kHalfWhite { 255, 255, 255, 128 };
 
 // Eight colours, one of them half transparent.
-const Picture kColours{4, 2, {kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, kMagenta, kBlack}};
+const Picture kColours { 4, 2, { kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, kMagenta, kBlack } };
 // Five texels wide: 24-bit rows of 15 bytes are padded to 16.
-const Picture kColours5{5, 2, {kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, kMagenta, kBlack, kGrey, kWhite}};
+const Picture kColours5 { 5, 2,
+    { kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, kMagenta, kBlack, kGrey, kWhite } };
 // Opaque but for magenta, which a colour key makes fully transparent.
-const Picture kKeyed{4, 2, {kRed, kGreen, kBlue, kWhite, kYellow, kCyan, {255, 0, 255, 0}, kBlack}};
-const Picture kGreys{4, 2, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 255}, {255, 255, 255, 255},
-                            {255, 255, 255, 255}, {170, 170, 170, 255}, {85, 85, 85, 255}, {0, 0, 0, 255}}};
-const Picture kGreysAlpha{4, 2, {{0, 0, 0, 255}, {85, 85, 85, 255}, {170, 170, 170, 128}, {255, 255, 255, 0},
-                                 {255, 255, 255, 255}, {170, 170, 170, 64}, {85, 85, 85, 255}, {0, 0, 0, 255}}};
+const Picture kKeyed { 4, 2, { kRed, kGreen, kBlue, kWhite, kYellow, kCyan, { 255, 0, 255, 0 }, kBlack } };
+const Picture kGreys { 4, 2,
+    { { 0, 0, 0, 255 }, { 85, 85, 85, 255 }, { 170, 170, 170, 255 }, { 255, 255, 255, 255 },
+        { 255, 255, 255, 255 }, { 170, 170, 170, 255 }, { 85, 85, 85, 255 }, { 0, 0, 0, 255 } } };
+const Picture kGreysAlpha { 4, 2,
+    { { 0, 0, 0, 255 }, { 85, 85, 85, 255 }, { 170, 170, 170, 128 }, { 255, 255, 255, 0 },
+        { 255, 255, 255, 255 }, { 170, 170, 170, 64 }, { 85, 85, 85, 255 }, { 0, 0, 0, 255 } } };
 // Two partly transparent palette entries: decoded to 32-bit RGBA.
-const Picture kTwoTransparent{4, 2, {kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, {255, 0, 255, 0}, kBlack}};
+const Picture kTwoTransparent { 4, 2,
+    { kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, { 255, 0, 255, 0 }, kBlack } };
 
 // Writes the picture into a surface of any layout with masks (not palettised).
 SDL_Surface* fill(SDL_Surface* s, const Picture& p)
@@ -79,7 +83,7 @@ SDL_Surface* fill(SDL_Surface* s, const Picture& p)
         for (int x = 0; x < p.w; ++x) {
             const Texel& t = p.at(x, y);
             Uint32 value = SDL_MapRGBA(s->format, static_cast<Uint8>(t.r), static_cast<Uint8>(t.g),
-                                       static_cast<Uint8>(t.b), static_cast<Uint8>(t.a));
+                static_cast<Uint8>(t.b), static_cast<Uint8>(t.a));
             Uint8* dst = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
             std::memcpy(dst, &value, s->format->BytesPerPixel);
         }
@@ -139,7 +143,7 @@ std::string writePng(const std::string& name, const Picture& p, PngType type)
     std::vector<uint8_t> palette, alphas, raw;
     std::vector<Texel> entries;
     for (int y = 0; y < p.h; ++y) {
-        raw.push_back(0);  // no filter
+        raw.push_back(0); // no filter
         for (int x = 0; x < p.w; ++x) {
             const Texel& t = p.at(x, y);
             switch (type) {
@@ -147,20 +151,22 @@ std::string writePng(const std::string& name, const Picture& p, PngType type)
                 raw.push_back(static_cast<uint8_t>(t.r));
                 break;
             case kPngGreyAlpha:
-                raw.insert(raw.end(), {static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.a)});
+                raw.insert(raw.end(), { static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.a) });
                 break;
             case kPngRgb:
-                raw.insert(raw.end(), {static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.g), static_cast<uint8_t>(t.b)});
+                raw.insert(raw.end(),
+                    { static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.g), static_cast<uint8_t>(t.b) });
                 break;
             case kPngRgba:
-                raw.insert(raw.end(), {static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.g), static_cast<uint8_t>(t.b),
-                                       static_cast<uint8_t>(t.a)});
+                raw.insert(raw.end(),
+                    { static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.g), static_cast<uint8_t>(t.b),
+                        static_cast<uint8_t>(t.a) });
                 break;
             case kPngIndexed: {
                 size_t index = 0;
                 while (index < entries.size()
-                       && !(entries[index].r == t.r && entries[index].g == t.g && entries[index].b == t.b
-                            && entries[index].a == t.a))
+                    && !(entries[index].r == t.r && entries[index].g == t.g && entries[index].b == t.b
+                        && entries[index].a == t.a))
                     ++index;
                 if (index == entries.size())
                     entries.push_back(t);
@@ -172,16 +178,17 @@ std::string writePng(const std::string& name, const Picture& p, PngType type)
     }
     bool transparent = false;
     for (const Texel& e : entries) {
-        palette.insert(palette.end(), {static_cast<uint8_t>(e.r), static_cast<uint8_t>(e.g), static_cast<uint8_t>(e.b)});
+        palette.insert(palette.end(),
+            { static_cast<uint8_t>(e.r), static_cast<uint8_t>(e.g), static_cast<uint8_t>(e.b) });
         alphas.push_back(static_cast<uint8_t>(e.a));
         transparent = transparent || e.a != 255;
     }
 
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     std::vector<uint8_t> header;
     put32(header, static_cast<uint32_t>(p.w));
     put32(header, static_cast<uint32_t>(p.h));
-    header.insert(header.end(), {8, static_cast<uint8_t>(type), 0, 0, 0});
+    header.insert(header.end(), { 8, static_cast<uint8_t>(type), 0, 0, 0 });
     chunk(png, "IHDR", header);
     if (type == kPngIndexed) {
         chunk(png, "PLTE", palette);
@@ -189,9 +196,9 @@ std::string writePng(const std::string& name, const Picture& p, PngType type)
             chunk(png, "tRNS", alphas);
     }
     // zlib stream of stored blocks (the pictures are small: one block).
-    std::vector<uint8_t> z = {0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size() & 0xff),
-                              static_cast<uint8_t>(raw.size() >> 8), static_cast<uint8_t>(~raw.size() & 0xff),
-                              static_cast<uint8_t>((~raw.size() >> 8) & 0xff)};
+    std::vector<uint8_t> z
+        = { 0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size() & 0xff), static_cast<uint8_t>(raw.size() >> 8),
+              static_cast<uint8_t>(~raw.size() & 0xff), static_cast<uint8_t>((~raw.size() >> 8) & 0xff) };
     z.insert(z.end(), raw.begin(), raw.end());
     uint32_t a = 1, b = 0;
     for (uint8_t byte : raw) {
@@ -217,7 +224,10 @@ std::string writePng(const std::string& name, const Picture& p, PngType type)
 
 class Probe : public GImage {
 public:
-    explicit Probe(const GRectangle2D& rect) : GImage(rect) {}
+    explicit Probe(const GRectangle2D& rect)
+        : GImage(rect)
+    {
+    }
 
     using GObject::hasTexture;
     using GObject::position;
@@ -230,7 +240,7 @@ public:
         GLint binding;
         GLint polygonMode[2];
     };
-    Seen seen{};
+    Seen seen {};
     int renders = 0;
 
     void render() override
@@ -243,10 +253,7 @@ public:
     }
 };
 
-GRectangle2D rect(float x, float y, float w, float h)
-{
-    return GRectangle2D(GVector2D(x, y), w, h);
-}
+GRectangle2D rect(float x, float y, float w, float h) { return GRectangle2D(GVector2D(x, y), w, h); }
 
 GLint texParameter(GLuint id, GLenum name)
 {
@@ -258,7 +265,7 @@ GLint texParameter(GLuint id, GLenum name)
 
 // The background that every drawing case starts from: mid-dark grey, so that
 // both transparency and black texels show.
-const Rgba kBackground{64, 64, 64, 255};
+const Rgba kBackground { 64, 64, 64, 255 };
 
 void clearToBackground()
 {
@@ -272,7 +279,7 @@ Rgba over(const Texel& t, bool alphaKept)
 {
     double a = alphaKept ? t.a / 255.0 : 1.0;
     auto mix = [a](int c, int bg) { return static_cast<int>(std::lround(c * a + bg * (1.0 - a))); };
-    return Rgba{mix(t.r, kBackground.r), mix(t.g, kBackground.g), mix(t.b, kBackground.b), 255};
+    return Rgba { mix(t.r, kBackground.r), mix(t.g, kBackground.g), mix(t.b, kBackground.b), 255 };
 }
 
 std::string describe(const Rgba& c)
@@ -287,8 +294,8 @@ void expectPicture(const Picture& p, int x0, int y0, int size, bool alphaKept)
         for (int x = 0; x < p.w; ++x) {
             Rgba want = over(p.at(x, y), alphaKept);
             Rgba got = testgl::pixel(x0 + x * size + size / 2, y0 + y * size + size / 2);
-            EXPECT_TRUE(testgl::near(got, want)) << "texel (" << x << ", " << y << "): got " << describe(got)
-                                                 << ", want " << describe(want);
+            EXPECT_TRUE(testgl::near(got, want))
+                << "texel (" << x << ", " << y << "): got " << describe(got) << ", want " << describe(want);
         }
     }
 }
@@ -322,85 +329,95 @@ struct LayoutCase {
     // to make sure the case covers the layout it names.
     int bytesPerPixel;
     bool palette;
-    std::function<SDL_Surface*(const Picture&)> make;  // a surface ...
-    std::function<std::string(const Picture&)> file;   // ... or an image file
+    std::function<SDL_Surface*(const Picture&)> make; // a surface ...
+    std::function<std::string(const Picture&)> file; // ... or an image file
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 enum class Upload { Texture, MipMap };
 
 const LayoutCase kLayouts[] = {
-    {"RGB24", kColours, false, 3, false, [](const Picture& p) { return made(testgl::Layout::RGB24, p); }, nullptr},
-    {"RGB24FiveWideWithPaddedRows", kColours5, false, 3, false,
-     [](const Picture& p) { return made(testgl::Layout::RGB24, p); }, nullptr},
-    {"BGR24", kColours, false, 3, false,
-     [](const Picture& p) { return fill(SDL_CreateRGBSurface(SDL_SWSURFACE, p.w, p.h, 24, 0xff0000, 0xff00, 0xff, 0), p); },
-     nullptr},
-    {"RGBA32", kColours, true, 4, false, [](const Picture& p) { return made(testgl::Layout::RGBA32, p); }, nullptr},
-    {"BGRA32AsMadeForText", kColours, true, 4, false, [](const Picture& p) { return made(testgl::Layout::BGRA32, p); },
-     nullptr},
-    {"ARGBInMemoryOrder", kColours, true, 4, false,
-     [](const Picture& p) {
-         return fill(SDL_CreateRGBSurface(SDL_SWSURFACE, p.w, p.h, 32, 0xff00, 0xff0000, 0xff000000, 0xff), p);
-     },
-     nullptr},
-    {"XRGB32WithoutAlphaMask", kColours, false, 4, false, [](const Picture& p) { return made(testgl::Layout::XRGB32, p); },
-     nullptr},
-    {"RGB565", kColours, false, 2, false, [](const Picture& p) { return made(testgl::Layout::RGB565, p); }, nullptr},
-    {"Palettised", kColours, false, 1, true, [](const Picture& p) { return made(testgl::Layout::Palette8, p); }, nullptr},
-    {"PalettisedWithColourKey", kKeyed, true, 1, true,
-     [](const Picture& p) {
-         SDL_Surface* s = made(testgl::Layout::Palette8, p);
-         // Palette entries follow first appearance: magenta is entry 6.
-         SDL_SetColorKey(s, SDL_SRCCOLORKEY, 6);
-         return s;
-     },
-     nullptr},
-    {"RGBWithColourKey", kKeyed, true, 3, false,
-     [](const Picture& p) {
-         SDL_Surface* s = made(testgl::Layout::RGB24, p);
-         SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 0, 255));
-         return s;
-     },
-     nullptr},
+    { "RGB24", kColours, false, 3, false, [](const Picture& p) { return made(testgl::Layout::RGB24, p); },
+        nullptr },
+    { "RGB24FiveWideWithPaddedRows", kColours5, false, 3, false,
+        [](const Picture& p) { return made(testgl::Layout::RGB24, p); }, nullptr },
+    { "BGR24", kColours, false, 3, false,
+        [](const Picture& p) {
+            return fill(SDL_CreateRGBSurface(SDL_SWSURFACE, p.w, p.h, 24, 0xff0000, 0xff00, 0xff, 0), p);
+        },
+        nullptr },
+    { "RGBA32", kColours, true, 4, false, [](const Picture& p) { return made(testgl::Layout::RGBA32, p); },
+        nullptr },
+    { "BGRA32AsMadeForText", kColours, true, 4, false,
+        [](const Picture& p) { return made(testgl::Layout::BGRA32, p); }, nullptr },
+    { "ARGBInMemoryOrder", kColours, true, 4, false,
+        [](const Picture& p) {
+            return fill(
+                SDL_CreateRGBSurface(SDL_SWSURFACE, p.w, p.h, 32, 0xff00, 0xff0000, 0xff000000, 0xff), p);
+        },
+        nullptr },
+    { "XRGB32WithoutAlphaMask", kColours, false, 4, false,
+        [](const Picture& p) { return made(testgl::Layout::XRGB32, p); }, nullptr },
+    { "RGB565", kColours, false, 2, false, [](const Picture& p) { return made(testgl::Layout::RGB565, p); },
+        nullptr },
+    { "Palettised", kColours, false, 1, true,
+        [](const Picture& p) { return made(testgl::Layout::Palette8, p); }, nullptr },
+    { "PalettisedWithColourKey", kKeyed, true, 1, true,
+        [](const Picture& p) {
+            SDL_Surface* s = made(testgl::Layout::Palette8, p);
+            // Palette entries follow first appearance: magenta is entry 6.
+            SDL_SetColorKey(s, SDL_SRCCOLORKEY, 6);
+            return s;
+        },
+        nullptr },
+    { "RGBWithColourKey", kKeyed, true, 3, false,
+        [](const Picture& p) {
+            SDL_Surface* s = made(testgl::Layout::RGB24, p);
+            SDL_SetColorKey(s, SDL_SRCCOLORKEY, SDL_MapRGB(s->format, 255, 0, 255));
+            return s;
+        },
+        nullptr },
     // Rows of 20 bytes for 12 bytes of pixels: no row length in pixels or
     // alignment describes them.
-    {"RGB24WithRowsNoAlignmentDescribes", kColours, false, 3, false,
-     [](const Picture& p) {
-         return fill(SDL_CreateRGBSurfaceFrom(borrowedPixels().data(), p.w, p.h, 24, 20, 0xff, 0xff00, 0xff0000, 0), p);
-     },
-     nullptr},
+    { "RGB24WithRowsNoAlignmentDescribes", kColours, false, 3, false,
+        [](const Picture& p) {
+            return fill(SDL_CreateRGBSurfaceFrom(
+                            borrowedPixels().data(), p.w, p.h, 24, 20, 0xff, 0xff00, 0xff0000, 0),
+                p);
+        },
+        nullptr },
     // Rows of six pixels' room for four pixels.
-    {"RGBA32WithLongRows", kColours, true, 4, false,
-     [](const Picture& p) {
-         return fill(SDL_CreateRGBSurfaceFrom(borrowedPixels().data(), p.w, p.h, 32, 24, 0xff, 0xff00, 0xff0000,
-                                              0xff000000),
-                     p);
-     },
-     nullptr},
-    {"PngRGB", kColours, false, 3, false, nullptr, [](const Picture& p) { return writePng("rgb", p, kPngRgb); }},
-    {"PngRGBA", kColours, true, 4, false, nullptr, [](const Picture& p) { return writePng("rgba", p, kPngRgba); }},
-    {"PngPalettised", kColours, false, 1, true, nullptr,
-     [](const Picture& p) {
-         Picture opaque = p;
-         for (Texel& t : opaque.texels)
-             t.a = 255;
-         return writePng("indexed", opaque, kPngIndexed);
-     }},
-    {"PngPalettisedOneTransparentEntry", kKeyed, true, 1, true, nullptr,
-     [](const Picture& p) { return writePng("indexed_key", p, kPngIndexed); }},
-    {"PngPalettisedSeveralTransparentEntries", kTwoTransparent, true, 4, false, nullptr,
-     [](const Picture& p) { return writePng("indexed_alpha", p, kPngIndexed); }},
-    {"PngGreyscale", kGreys, false, 1, true, nullptr, [](const Picture& p) { return writePng("grey", p, kPngGrey); }},
-    {"PngGreyWithAlpha", kGreysAlpha, true, 4, false, nullptr,
-     [](const Picture& p) { return writePng("grey_alpha", p, kPngGreyAlpha); }},
+    { "RGBA32WithLongRows", kColours, true, 4, false,
+        [](const Picture& p) {
+            return fill(SDL_CreateRGBSurfaceFrom(
+                            borrowedPixels().data(), p.w, p.h, 32, 24, 0xff, 0xff00, 0xff0000, 0xff000000),
+                p);
+        },
+        nullptr },
+    { "PngRGB", kColours, false, 3, false, nullptr,
+        [](const Picture& p) { return writePng("rgb", p, kPngRgb); } },
+    { "PngRGBA", kColours, true, 4, false, nullptr,
+        [](const Picture& p) { return writePng("rgba", p, kPngRgba); } },
+    { "PngPalettised", kColours, false, 1, true, nullptr,
+        [](const Picture& p) {
+            Picture opaque = p;
+            for (Texel& t : opaque.texels)
+                t.a = 255;
+            return writePng("indexed", opaque, kPngIndexed);
+        } },
+    { "PngPalettisedOneTransparentEntry", kKeyed, true, 1, true, nullptr,
+        [](const Picture& p) { return writePng("indexed_key", p, kPngIndexed); } },
+    { "PngPalettisedSeveralTransparentEntries", kTwoTransparent, true, 4, false, nullptr,
+        [](const Picture& p) { return writePng("indexed_alpha", p, kPngIndexed); } },
+    { "PngGreyscale", kGreys, false, 1, true, nullptr,
+        [](const Picture& p) { return writePng("grey", p, kPngGrey); } },
+    { "PngGreyWithAlpha", kGreysAlpha, true, 4, false, nullptr,
+        [](const Picture& p) { return writePng("grey_alpha", p, kPngGreyAlpha); } },
 };
 
-class LayoutTable : public GObjectTest, public ::testing::WithParamInterface<std::tuple<LayoutCase, Upload>> {};
+class LayoutTable : public GObjectTest,
+                    public ::testing::WithParamInterface<std::tuple<LayoutCase, Upload>> { };
 
 TEST_P(LayoutTable, TextureShowsThePictureColours)
 {
@@ -448,8 +465,8 @@ TEST_P(LayoutTable, TextureShowsThePictureColours)
     expectPicture(p, x0, y0, size, c.alphaKept);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GObject, LayoutTable, ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::Values(Upload::Texture, Upload::MipMap)),
+INSTANTIATE_TEST_SUITE_P(GObject, LayoutTable,
+    ::testing::Combine(::testing::ValuesIn(kLayouts), ::testing::Values(Upload::Texture, Upload::MipMap)),
     [](const ::testing::TestParamInfo<std::tuple<LayoutCase, Upload>>& info) {
         return std::string(std::get<0>(info.param).name)
             + (std::get<1>(info.param) == Upload::Texture ? "Texture" : "MipMap");
@@ -458,7 +475,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------
 // Texture replacement, ownership and parameters
 
-const Picture kFour{2, 2, {kRed, kGreen, kBlue, kWhite}};
+const Picture kFour { 2, 2, { kRed, kGreen, kBlue, kWhite } };
 
 TEST_F(GObjectTest, AddingTheSameSurfaceAgainDoesNothing)
 {
@@ -466,7 +483,7 @@ TEST_F(GObjectTest, AddingTheSameSurfaceAgainDoesNothing)
     SDL_Surface* s = made(testgl::Layout::RGBA32, kFour);
     image.addTexture(s, false);
     // New pixels and another filter: neither may reach the texture.
-    fill(s, Picture{2, 2, {kYellow, kYellow, kYellow, kYellow}});
+    fill(s, Picture { 2, 2, { kYellow, kYellow, kYellow, kYellow } });
     image.addTexture(s, true);
 
     EXPECT_EQ(image.surface, s);
@@ -480,12 +497,12 @@ TEST_F(GObjectTest, ASecondSurfaceFreesTheFirstAndKeepsTheTextureName)
 {
     Probe image(rect(100, 100, 64, 64));
     SDL_Surface* first = made(testgl::Layout::RGBA32, kFour);
-    ++first->refcount;  // keep it readable after the object frees it
+    ++first->refcount; // keep it readable after the object frees it
     image.addTexture(first, false);
     const GLuint name = image.texId;
     ASSERT_NE(name, 0u);
 
-    const Picture yellow{2, 2, {kYellow, kYellow, kYellow, kYellow}};
+    const Picture yellow { 2, 2, { kYellow, kYellow, kYellow, kYellow } };
     SDL_Surface* second = made(testgl::Layout::RGB24, yellow);
     image.addTexture(second, true);
 
@@ -548,10 +565,10 @@ TEST_F(GObjectTest, NearestFilteringKeepsSquareTexels)
     image.addTexture(made(testgl::Layout::RGB24, kFour), false);
     image.draw();
     // Both sides of the boundary between red and green are pure.
-    EXPECT_TRUE(testgl::near(testgl::pixel(131, 110), {255, 0, 0, 255}));
-    EXPECT_TRUE(testgl::near(testgl::pixel(132, 110), {0, 255, 0, 255}));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 131), {255, 0, 0, 255}));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 132), {0, 0, 255, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(131, 110), { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::near(testgl::pixel(132, 110), { 0, 255, 0, 255 }));
+    EXPECT_TRUE(testgl::near(testgl::pixel(110, 131), { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::near(testgl::pixel(110, 132), { 0, 0, 255, 255 }));
 }
 
 TEST_F(GObjectTest, LinearFilteringBlendsAtTheBoundaryButNotAtTheClampedEdge)
@@ -565,7 +582,7 @@ TEST_F(GObjectTest, LinearFilteringBlendsAtTheBoundaryButNotAtTheClampedEdge)
     // At the left edge a repeating texture would take in the green of the
     // other side; clamped to the edge it stays red.
     Rgba edge = testgl::pixel(100, 100);
-    EXPECT_TRUE(testgl::near(edge, {255, 0, 0, 255})) << describe(edge);
+    EXPECT_TRUE(testgl::near(edge, { 255, 0, 0, 255 })) << describe(edge);
 }
 
 TEST_F(GObjectTest, AddMipMapBuildsTheLevelChainWithTheGivenFilters)
@@ -597,7 +614,7 @@ TEST_F(GObjectTest, UntexturedObjectDrawsWithTexturingDisabled)
     image.draw();
     EXPECT_FALSE(image.seen.texture2D);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), {0, 0, 255, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 0, 0, 255, 255 }));
     glDeleteTextures(1, &other);
 }
 
@@ -623,10 +640,10 @@ TEST_F(GObjectTest, TextureSwitchedOffAndBackOnWithoutAnUpload)
     image.enableTexture(false);
     image.draw();
     EXPECT_FALSE(image.seen.texture2D);
-    expectPicture(Picture{2, 2, {kWhite, kWhite, kWhite, kWhite}}, 100, 100, 32, false);
+    expectPicture(Picture { 2, 2, { kWhite, kWhite, kWhite, kWhite } }, 100, 100, 32, false);
 
     // Changed surface pixels do not reach the texture: switching it back on uploads nothing.
-    fill(s, Picture{2, 2, {kYellow, kYellow, kYellow, kYellow}});
+    fill(s, Picture { 2, 2, { kYellow, kYellow, kYellow, kYellow } });
     image.enableTexture(true);
     clearToBackground();
     image.draw();
@@ -642,9 +659,9 @@ TEST_F(GObjectTest, ColourIsAppliedAndLeftCurrent)
 
     glColor4f(0, 1, 0, 1);
     plain.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), {0, 255, 0, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), { 0, 255, 0, 255 }));
     coloured.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), {255, 0, 0, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 255, 0, 0, 255 }));
     GLfloat current[4];
     glGetFloatv(GL_CURRENT_COLOR, current);
     EXPECT_FLOAT_EQ(current[0], 1.0f);
@@ -653,7 +670,7 @@ TEST_F(GObjectTest, ColourIsAppliedAndLeftCurrent)
     clearToBackground();
     glColor4f(1, 0, 0, 1);
     plain.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), {255, 0, 0, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), { 255, 0, 0, 255 }));
 }
 
 TEST_F(GObjectTest, WireframeDrawsOutlinesAndTheNextObjectSetsItsOwnMode)
@@ -663,23 +680,23 @@ TEST_F(GObjectTest, WireframeDrawsOutlinesAndTheNextObjectSetsItsOwnMode)
     wire.color(1, 1, 1, 1);
     wire.draw();
     EXPECT_EQ(wire.seen.polygonMode[0], GL_LINE);
-    GLint mode[2] = {0, 0};
+    GLint mode[2] = { 0, 0 };
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_LINE);
-    EXPECT_TRUE(testgl::near(testgl::pixel(100, 150), {255, 255, 255, 255}));
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 100), {255, 255, 255, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(100, 150), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::near(testgl::pixel(150, 100), { 255, 255, 255, 255 }));
     EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), kBackground));
 
     Probe filled(rect(300, 100, 20, 20));
     filled.draw();
     EXPECT_EQ(filled.seen.polygonMode[0], GL_FILL);
-    EXPECT_TRUE(testgl::near(testgl::pixel(310, 110), {255, 255, 255, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(310, 110), { 255, 255, 255, 255 }));
 
     // And back: the switch is the object's own.
     wire.enableWireframe(false);
     clearToBackground();
     wire.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), {255, 255, 255, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), { 255, 255, 255, 255 }));
 }
 
 // ---------------------------------------------------------------------------
@@ -695,12 +712,9 @@ struct TransformCase {
     int darkX, darkY;
 };
 
-void PrintTo(const TransformCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 
-class TransformTable : public GObjectTest, public ::testing::WithParamInterface<TransformCase> {};
+class TransformTable : public GObjectTest, public ::testing::WithParamInterface<TransformCase> { };
 
 // A 100 x 10 bar from the origin along x, drawn white. Each case names where
 // its far end lands and where a wrong order would have put it.
@@ -725,24 +739,29 @@ TEST_P(TransformTable, BarLandsWhereTheOrderPutsIt)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(before[i], after[i]) << "draw() must leave the matrix as it found it";
 
-    EXPECT_TRUE(testgl::near(testgl::pixel(c.litX, c.litY), {255, 255, 255, 255})) << "not drawn where expected";
-    EXPECT_TRUE(testgl::near(testgl::pixel(c.darkX, c.darkY), kBackground)) << "drawn where a wrong order puts it";
+    EXPECT_TRUE(testgl::near(testgl::pixel(c.litX, c.litY), { 255, 255, 255, 255 }))
+        << "not drawn where expected";
+    EXPECT_TRUE(testgl::near(testgl::pixel(c.darkX, c.darkY), kBackground))
+        << "drawn where a wrong order puts it";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GObject, TransformTable,
+INSTANTIATE_TEST_SUITE_P(GObject, TransformTable,
     ::testing::Values(
         // Scaled to 200 x 10, turned to point down, moved: x 290..300, y 100..300.
         // Turned before scaling it would be 20 x 100 at x 280..300, y 100..200.
-        TransformCase{"ScaleBeforeRotationBeforeTranslation", {2, 1, 1}, {0, 0, 90}, {300, 100, 0}, 295, 290, 285, 150},
+        TransformCase { "ScaleBeforeRotationBeforeTranslation", { 2, 1, 1 }, { 0, 0, 90 }, { 300, 100, 0 },
+            295, 290, 285, 150 },
         // z turn then x half-turn: x 290..300, y 300..400; the other way round x 300..310, y 400..500.
-        TransformCase{"RotationAboutZBeforeX", {1, 1, 1}, {180, 0, 90}, {300, 400, 0}, 295, 310, 305, 490},
+        TransformCase {
+            "RotationAboutZBeforeX", { 1, 1, 1 }, { 180, 0, 90 }, { 300, 400, 0 }, 295, 310, 305, 490 },
         // z turn then y half-turn: x 300..310, y 400..500; the other way round x 290..300, y 300..400.
-        TransformCase{"RotationAboutZBeforeY", {1, 1, 1}, {0, 180, 90}, {300, 400, 0}, 305, 490, 295, 310},
+        TransformCase {
+            "RotationAboutZBeforeY", { 1, 1, 1 }, { 0, 180, 90 }, { 300, 400, 0 }, 305, 490, 295, 310 },
         // y by 45 degrees, then x by 60: a point (x, y) lands at (0.707x, 0.5y + 0.612x);
         // the other way round at (0.707x + 0.612y, 0.5y). At x = 90 that is
         // (363.6, 357.6) against (363.6, 302.5).
-        TransformCase{"RotationAboutYBeforeX", {1, 1, 1}, {60, 45, 0}, {300, 300, 0}, 364, 358, 364, 302}),
+        TransformCase {
+            "RotationAboutYBeforeX", { 1, 1, 1 }, { 60, 45, 0 }, { 300, 300, 0 }, 364, 358, 364, 302 }),
     [](const ::testing::TestParamInfo<TransformCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GObjectTest, MoveReplacesThePosition)
@@ -752,7 +771,7 @@ TEST_F(GObjectTest, MoveReplacesThePosition)
     image.move(100, 100, 0);
     image.move(100, 100, 0);
     image.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), {255, 255, 255, 255}));
+    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 255, 255, 255, 255 }));
     EXPECT_TRUE(testgl::near(testgl::pixel(210, 210), kBackground));
     image.move(GVector3D(1, 2, 3));
     image.move(GVector3D(1, 2, 3));
@@ -803,4 +822,4 @@ TEST_F(GObjectTest, UndecodableFileAndEmptyNameChangeNothingSilently)
     EXPECT_EQ(image.texId, 0u);
 }
 
-}  // namespace
+} // namespace

@@ -29,7 +29,8 @@ std::vector<unsigned char> opaque(int pixels)
 {
     std::vector<unsigned char> rgba;
     for (int i = 0; i < pixels; ++i)
-        rgba.insert(rgba.end(), {static_cast<unsigned char>(40 * i), 100, static_cast<unsigned char>(255 - 40 * i), 255});
+        rgba.insert(rgba.end(),
+            { static_cast<unsigned char>(40 * i), 100, static_cast<unsigned char>(255 - 40 * i), 255 });
     return rgba;
 }
 
@@ -48,10 +49,7 @@ struct ReadCase {
     GLint alignment;
 };
 
-void PrintTo(const ReadCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadTable : public ::testing::TestWithParam<ReadCase> {
 protected:
@@ -93,43 +91,49 @@ SDL_Surface* from(int w, int h, int depth, int pitch, Uint32 r, Uint32 g, Uint32
     return SDL_CreateRGBSurfaceFrom(borrowed(), w, h, depth, pitch, r, g, b, a);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GSurfacePixels, ReadTable,
+INSTANTIATE_TEST_SUITE_P(GSurfacePixels, ReadTable,
     ::testing::Values(
-        ReadCase{"RGB24", [] { return made(testgl::Layout::RGB24, 4, 2); }, false, GL_RGB, GL_RGB, 0, 4},
-        ReadCase{"RGB24FiveWide", [] { return made(testgl::Layout::RGB24, 5, 2); }, false, GL_RGB, GL_RGB, 0, 4},
-        ReadCase{"BGR24", [] { return from(4, 2, 24, 12, 0xff0000, 0xff00, 0xff, 0); }, false, GL_BGR, GL_RGB, 0, 4},
-        ReadCase{"RGBA32", [] { return made(testgl::Layout::RGBA32, 3, 2); }, false, GL_RGBA, GL_RGBA, 0, 4},
-        ReadCase{"BGRA32", [] { return made(testgl::Layout::BGRA32, 3, 2); }, false, GL_BGRA, GL_RGBA, 0, 4},
-        ReadCase{"RowsPaddedToTwoBytes", [] { return from(3, 2, 24, 10, 0xff, 0xff00, 0xff0000, 0); }, false, GL_RGB,
-                 GL_RGB, 0, 2},
-        ReadCase{"RowsPaddedToEightBytes", [] { return from(1, 2, 32, 8, 0xff, 0xff00, 0xff0000, 0xff000000); }, false,
-                 GL_RGBA, GL_RGBA, 0, 8},
-        ReadCase{"RowsLongerThanAnyAlignment", [] { return from(4, 2, 32, 24, 0xff, 0xff00, 0xff0000, 0xff000000); },
-                 false, GL_RGBA, GL_RGBA, 6, 1},
-        ReadCase{"RowsOfWholePixelsPastAnyAlignment", [] { return from(5, 2, 24, 18, 0xff, 0xff00, 0xff0000, 0); }, false,
-                 GL_RGB, GL_RGB, 6, 1},
-        ReadCase{"RowsNothingDescribes", [] { return from(4, 2, 24, 20, 0xff, 0xff00, 0xff0000, 0); }, true, GL_RGBA,
-                 GL_RGB, 0, 4},
-        ReadCase{"XRGB32", [] { return made(testgl::Layout::XRGB32, 3, 2); }, true, GL_RGBA, GL_RGB, 0, 4},
-        ReadCase{"ARGB32", [] { return from(3, 2, 32, 12, 0xff00, 0xff0000, 0xff000000, 0xff); }, true, GL_RGBA, GL_RGBA,
-                 0, 4},
-        ReadCase{"RGB565", [] { return made(testgl::Layout::RGB565, 3, 2); }, true, GL_RGBA, GL_RGB, 0, 4},
-        ReadCase{"Palettised", [] { return made(testgl::Layout::Palette8, 3, 2); }, true, GL_RGBA, GL_RGB, 0, 4},
-        ReadCase{"PalettisedWithColourKey",
-                 [] {
-                     SDL_Surface* s = made(testgl::Layout::Palette8, 3, 2);
-                     SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
-                     return s;
-                 },
-                 true, GL_RGBA, GL_RGBA, 0, 4},
-        ReadCase{"RGB24WithColourKey",
-                 [] {
-                     SDL_Surface* s = made(testgl::Layout::RGB24, 3, 2);
-                     SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
-                     return s;
-                 },
-                 true, GL_RGBA, GL_RGBA, 0, 4}),
+        ReadCase { "RGB24", [] { return made(testgl::Layout::RGB24, 4, 2); }, false, GL_RGB, GL_RGB, 0, 4 },
+        ReadCase {
+            "RGB24FiveWide", [] { return made(testgl::Layout::RGB24, 5, 2); }, false, GL_RGB, GL_RGB, 0, 4 },
+        ReadCase { "BGR24", [] { return from(4, 2, 24, 12, 0xff0000, 0xff00, 0xff, 0); }, false, GL_BGR,
+            GL_RGB, 0, 4 },
+        ReadCase {
+            "RGBA32", [] { return made(testgl::Layout::RGBA32, 3, 2); }, false, GL_RGBA, GL_RGBA, 0, 4 },
+        ReadCase {
+            "BGRA32", [] { return made(testgl::Layout::BGRA32, 3, 2); }, false, GL_BGRA, GL_RGBA, 0, 4 },
+        ReadCase { "RowsPaddedToTwoBytes", [] { return from(3, 2, 24, 10, 0xff, 0xff00, 0xff0000, 0); },
+            false, GL_RGB, GL_RGB, 0, 2 },
+        ReadCase { "RowsPaddedToEightBytes",
+            [] { return from(1, 2, 32, 8, 0xff, 0xff00, 0xff0000, 0xff000000); }, false, GL_RGBA, GL_RGBA, 0,
+            8 },
+        ReadCase { "RowsLongerThanAnyAlignment",
+            [] { return from(4, 2, 32, 24, 0xff, 0xff00, 0xff0000, 0xff000000); }, false, GL_RGBA, GL_RGBA, 6,
+            1 },
+        ReadCase { "RowsOfWholePixelsPastAnyAlignment",
+            [] { return from(5, 2, 24, 18, 0xff, 0xff00, 0xff0000, 0); }, false, GL_RGB, GL_RGB, 6, 1 },
+        ReadCase { "RowsNothingDescribes", [] { return from(4, 2, 24, 20, 0xff, 0xff00, 0xff0000, 0); }, true,
+            GL_RGBA, GL_RGB, 0, 4 },
+        ReadCase { "XRGB32", [] { return made(testgl::Layout::XRGB32, 3, 2); }, true, GL_RGBA, GL_RGB, 0, 4 },
+        ReadCase { "ARGB32", [] { return from(3, 2, 32, 12, 0xff00, 0xff0000, 0xff000000, 0xff); }, true,
+            GL_RGBA, GL_RGBA, 0, 4 },
+        ReadCase { "RGB565", [] { return made(testgl::Layout::RGB565, 3, 2); }, true, GL_RGBA, GL_RGB, 0, 4 },
+        ReadCase {
+            "Palettised", [] { return made(testgl::Layout::Palette8, 3, 2); }, true, GL_RGBA, GL_RGB, 0, 4 },
+        ReadCase { "PalettisedWithColourKey",
+            [] {
+                SDL_Surface* s = made(testgl::Layout::Palette8, 3, 2);
+                SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
+                return s;
+            },
+            true, GL_RGBA, GL_RGBA, 0, 4 },
+        ReadCase { "RGB24WithColourKey",
+            [] {
+                SDL_Surface* s = made(testgl::Layout::RGB24, 3, 2);
+                SDL_SetColorKey(s, SDL_SRCCOLORKEY, 0);
+                return s;
+            },
+            true, GL_RGBA, GL_RGBA, 0, 4 }),
     [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
 
 class GSurfacePixelsTest : public ::testing::Test {
@@ -153,7 +157,7 @@ std::vector<int> convertedPixel(SDL_Surface* s, int x, int y)
         return out;
     EXPECT_EQ(copy->pitch, 4 * copy->w);
     const Uint8* p = static_cast<const Uint8*>(copy->pixels) + y * copy->pitch + 4 * x;
-    out = {p[0], p[1], p[2], p[3]};
+    out = { p[0], p[1], p[2], p[3] };
     SDL_FreeSurface(copy);
     return out;
 }
@@ -162,38 +166,39 @@ TEST_F(GSurfacePixelsTest, SixteenBitChannelsAreScaledToTheFullRange)
 {
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 2, 1, 16, 0xf800, 0x07e0, 0x001f, 0);
     ASSERT_NE(s, nullptr);
-    Uint16 values[2] = {0xffff, static_cast<Uint16>(16 << 11 | 32 << 5 | 1)};
+    Uint16 values[2] = { 0xffff, static_cast<Uint16>(16 << 11 | 32 << 5 | 1) };
     for (int i = 0; i < 2; ++i)
         static_cast<Uint16*>(s->pixels)[i] = values[i];
-    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int>{255, 255, 255, 255}));
+    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int> { 255, 255, 255, 255 }));
     // 16 of 31, 32 of 63 and 1 of 31, rounded to the nearest of 255.
-    EXPECT_EQ(convertedPixel(s, 1, 0), (std::vector<int>{132, 130, 8, 255}));
+    EXPECT_EQ(convertedPixel(s, 1, 0), (std::vector<int> { 132, 130, 8, 255 }));
     SDL_FreeSurface(s);
 }
 
 TEST_F(GSurfacePixelsTest, PaletteGivesTheColoursAndTheKeyMakesItsEntryTransparent)
 {
-    SDL_Surface* s = testgl::makeSurface(testgl::Layout::Palette8, 2, 1, {10, 20, 30, 255, 200, 100, 50, 255});
+    SDL_Surface* s
+        = testgl::makeSurface(testgl::Layout::Palette8, 2, 1, { 10, 20, 30, 255, 200, 100, 50, 255 });
     ASSERT_NE(s, nullptr);
     // Greyscale pictures come with masks beside their palette; the masks must not be used.
     s->format->Rmask = 0xe0;
     s->format->Gmask = 0x1c;
     s->format->Bmask = 0x03;
-    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int>{10, 20, 30, 255}));
-    EXPECT_EQ(convertedPixel(s, 1, 0), (std::vector<int>{200, 100, 50, 255}));
+    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int> { 10, 20, 30, 255 }));
+    EXPECT_EQ(convertedPixel(s, 1, 0), (std::vector<int> { 200, 100, 50, 255 }));
     SDL_SetColorKey(s, SDL_SRCCOLORKEY, 1);
-    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int>{10, 20, 30, 255}));
-    EXPECT_EQ(convertedPixel(s, 1, 0), (std::vector<int>{200, 100, 50, 0}));
+    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int> { 10, 20, 30, 255 }));
+    EXPECT_EQ(convertedPixel(s, 1, 0), (std::vector<int> { 200, 100, 50, 0 }));
     SDL_FreeSurface(s);
 }
 
 TEST_F(GSurfacePixelsTest, FourBytesWithoutAlphaMaskBecomeOpaque)
 {
-    SDL_Surface* s = testgl::makeSurface(testgl::Layout::XRGB32, 1, 1, {1, 2, 3, 255});
+    SDL_Surface* s = testgl::makeSurface(testgl::Layout::XRGB32, 1, 1, { 1, 2, 3, 255 });
     ASSERT_NE(s, nullptr);
     // Whatever lies in the unused byte.
     static_cast<Uint8*>(s->pixels)[3] = 0x12;
-    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int>{1, 2, 3, 255}));
+    EXPECT_EQ(convertedPixel(s, 0, 0), (std::vector<int> { 1, 2, 3, 255 }));
     SDL_FreeSurface(s);
 }
 
@@ -218,8 +223,8 @@ TEST_F(GSurfacePixelsTest, SurfacesWithoutWholeBytesPerPixelAreNotRead)
 // is the same afterwards.
 TEST_F(GSurfacePixelsTest, UploadIgnoresAndRestoresTheUnpackStateItFinds)
 {
-    const std::vector<unsigned char> picture = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                                10, 20, 30, 255, 40, 50, 60, 255, 70, 80, 90, 255};
+    const std::vector<unsigned char> picture = { 255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 10, 20, 30,
+        255, 40, 50, 60, 255, 70, 80, 90, 255 };
     SDL_Surface* s = testgl::makeSurface(testgl::Layout::RGB24, 3, 2, picture);
     ASSERT_NE(s, nullptr);
 
@@ -227,9 +232,9 @@ TEST_F(GSurfacePixelsTest, UploadIgnoresAndRestoresTheUnpackStateItFinds)
     glGenBuffers(1, &buffer);
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, buffer);
     glBufferData(GL_PIXEL_UNPACK_BUFFER, 64, nullptr, GL_STATIC_DRAW);
-    const GLint hostile[] = {7, 1, 1, 2, GL_TRUE};
-    const GLenum names[] = {GL_UNPACK_ROW_LENGTH, GL_UNPACK_ALIGNMENT, GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS,
-                            GL_UNPACK_SWAP_BYTES};
+    const GLint hostile[] = { 7, 1, 1, 2, GL_TRUE };
+    const GLenum names[] = { GL_UNPACK_ROW_LENGTH, GL_UNPACK_ALIGNMENT, GL_UNPACK_SKIP_ROWS,
+        GL_UNPACK_SKIP_PIXELS, GL_UNPACK_SWAP_BYTES };
     for (int i = 0; i < 5; ++i)
         glPixelStorei(names[i], hostile[i]);
 
@@ -239,8 +244,8 @@ TEST_F(GSurfacePixelsTest, UploadIgnoresAndRestoresTheUnpackStateItFinds)
     {
         GSurfacePixels pixels(s);
         pixels.beginUnpack();
-        glTexImage2D(GL_TEXTURE_2D, 0, pixels.internalFormat(), pixels.width(), pixels.height(), 0, pixels.format(),
-                     GL_UNSIGNED_BYTE, pixels.pixels());
+        glTexImage2D(GL_TEXTURE_2D, 0, pixels.internalFormat(), pixels.width(), pixels.height(), 0,
+            pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());
         // Left for the destructor to restore.
     }
     SDL_UnlockSurface(s);
@@ -260,7 +265,7 @@ TEST_F(GSurfacePixelsTest, UploadIgnoresAndRestoresTheUnpackStateItFinds)
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, got.data());
     EXPECT_EQ(got, picture);
 
-    const GLint defaults[] = {0, 4, 0, 0, GL_FALSE};
+    const GLint defaults[] = { 0, 4, 0, 0, GL_FALSE };
     for (int i = 0; i < 5; ++i)
         glPixelStorei(names[i], defaults[i]);
     glDeleteTextures(1, &texture);
@@ -268,4 +273,4 @@ TEST_F(GSurfacePixelsTest, UploadIgnoresAndRestoresTheUnpackStateItFinds)
     SDL_FreeSurface(s);
 }
 
-}  // namespace
+} // namespace

@@ -26,10 +26,7 @@ void expectRectangle(const GRectangle2D& r, const Corners& c, float width, float
     EXPECT_FLOAT_EQ(r.height, height);
 }
 
-GVector2D v(float x, float y)
-{
-    return GVector2D(x, y);
-}
+GVector2D v(float x, float y) { return GVector2D(x, y); }
 
 struct RectangleCase {
     std::string name;
@@ -39,7 +36,7 @@ struct RectangleCase {
     float height;
 };
 
-class RectangleTable : public ::testing::TestWithParam<RectangleCase> {};
+class RectangleTable : public ::testing::TestWithParam<RectangleCase> { };
 
 TEST_P(RectangleTable, HasTheseCornersWidthAndHeight)
 {
@@ -49,23 +46,30 @@ TEST_P(RectangleTable, HasTheseCornersWidthAndHeight)
 
 const GRectangle2D kBase(v(10, 20), 30, 40);
 
-INSTANTIATE_TEST_SUITE_P(
-    Geometry, RectangleTable,
+INSTANTIATE_TEST_SUITE_P(Geometry, RectangleTable,
     ::testing::Values(
-        RectangleCase{"DefaultIsAllZero", GRectangle2D(), {{0, 0, 0, 0}, {0, 0, 0, 0}}, 0, 0},
-        RectangleCase{"OriginAndSizeGiveTheFixedCornerOrder", kBase, {{10, 10, 40, 40}, {20, 60, 60, 20}}, 30, 40},
-        RectangleCase{"UnitRectangleIsTheWholeTexture", GRectangle2D(v(0, 0), 1, 1), {{0, 0, 1, 1}, {0, 1, 1, 0}}, 1, 1},
-        RectangleCase{"InflateMovesEverySideOutward", kBase.inflate(5, 2), {{5, 5, 45, 45}, {18, 62, 62, 18}}, 40, 44},
-        RectangleCase{"NegativeAmountsShrink", kBase.inflate(-5, -10), {{15, 15, 35, 35}, {30, 50, 50, 30}}, 20, 20},
-        RectangleCase{"CrossedCornersGiveAbsoluteExtents", kBase.inflate(-20, -25), {{30, 30, 20, 20}, {45, 35, 35, 45}}, 10, 10},
-        RectangleCase{"NegativeSizeStaysNegative", GRectangle2D(v(0, 0), -4, 3), {{0, 0, -4, -4}, {0, 3, 3, 0}}, -4, 3},
-        RectangleCase{"InflatingANegativeSizeReportsItsAbsoluteValue", GRectangle2D(v(0, 0), -4, 3).inflate(0, 0),
-                      {{0, 0, -4, -4}, {0, 3, 3, 0}}, 4, 3},
+        RectangleCase { "DefaultIsAllZero", GRectangle2D(), { { 0, 0, 0, 0 }, { 0, 0, 0, 0 } }, 0, 0 },
+        RectangleCase { "OriginAndSizeGiveTheFixedCornerOrder", kBase,
+            { { 10, 10, 40, 40 }, { 20, 60, 60, 20 } }, 30, 40 },
+        RectangleCase { "UnitRectangleIsTheWholeTexture", GRectangle2D(v(0, 0), 1, 1),
+            { { 0, 0, 1, 1 }, { 0, 1, 1, 0 } }, 1, 1 },
+        RectangleCase { "InflateMovesEverySideOutward", kBase.inflate(5, 2),
+            { { 5, 5, 45, 45 }, { 18, 62, 62, 18 } }, 40, 44 },
+        RectangleCase { "NegativeAmountsShrink", kBase.inflate(-5, -10),
+            { { 15, 15, 35, 35 }, { 30, 50, 50, 30 } }, 20, 20 },
+        RectangleCase { "CrossedCornersGiveAbsoluteExtents", kBase.inflate(-20, -25),
+            { { 30, 30, 20, 20 }, { 45, 35, 35, 45 } }, 10, 10 },
+        RectangleCase { "NegativeSizeStaysNegative", GRectangle2D(v(0, 0), -4, 3),
+            { { 0, 0, -4, -4 }, { 0, 3, 3, 0 } }, -4, 3 },
+        RectangleCase { "InflatingANegativeSizeReportsItsAbsoluteValue",
+            GRectangle2D(v(0, 0), -4, 3).inflate(0, 0), { { 0, 0, -4, -4 }, { 0, 3, 3, 0 } }, 4, 3 },
         // Width from corners 0 and 3, height from corners 0 and 1; corner 2 enters neither.
-        RectangleCase{"FourCornersMeasureWidthAndHeightWithoutCornerTwo",
-                      GRectangle2D(v(1, 2), v(1, 7), v(100, 100), v(-3, 2)), {{1, 1, 100, -3}, {2, 7, 100, 2}}, 4, 5},
-        RectangleCase{"FourCornersInReverseOrderStillGivePositiveSizes",
-                      GRectangle2D(v(40, 60), v(40, 20), v(10, 20), v(10, 60)), {{40, 40, 10, 10}, {60, 20, 20, 60}}, 30, 40}),
+        RectangleCase { "FourCornersMeasureWidthAndHeightWithoutCornerTwo",
+            GRectangle2D(v(1, 2), v(1, 7), v(100, 100), v(-3, 2)), { { 1, 1, 100, -3 }, { 2, 7, 100, 2 } }, 4,
+            5 },
+        RectangleCase { "FourCornersInReverseOrderStillGivePositiveSizes",
+            GRectangle2D(v(40, 60), v(40, 20), v(10, 20), v(10, 60)),
+            { { 40, 40, 10, 10 }, { 60, 20, 20, 60 } }, 30, 40 }),
     [](const ::testing::TestParamInfo<RectangleCase>& info) { return info.param.name; });
 
 TEST(Geometry, InflateLeavesTheRectangleItselfUnchanged)
@@ -73,14 +77,14 @@ TEST(Geometry, InflateLeavesTheRectangleItselfUnchanged)
     GRectangle2D r(v(10, 20), 30, 40);
     GRectangle2D bigger = r.inflate(5, 2);
     (void)bigger;
-    expectRectangle(r, {{10, 10, 40, 40}, {20, 60, 60, 20}}, 30, 40);
+    expectRectangle(r, { { 10, 10, 40, 40 }, { 20, 60, 60, 20 } }, 30, 40);
 }
 
 TEST(Geometry, RawIsTheEightCornerFloatsInDrawingOrder)
 {
     GRectangle2D r(v(10, 20), 30, 40);
     const float* raw = r.raw();
-    const float want[8] = {10, 20, 10, 60, 40, 60, 40, 20};
+    const float want[8] = { 10, 20, 10, 60, 40, 60, 40, 20 };
     for (int i = 0; i < 8; ++i)
         EXPECT_FLOAT_EQ(raw[i], want[i]) << "float " << i;
     // The array belongs to the rectangle: a new whole rectangle shows through it.
@@ -95,7 +99,7 @@ TEST(Geometry, CopiesCarryAllTenValues)
     GRectangle2D r(v(0, 0), -4, -3);
     GRectangle2D copy;
     copy = r;
-    expectRectangle(copy, {{0, 0, -4, -4}, {0, -3, -3, 0}}, -4, -3);
+    expectRectangle(copy, { { 0, 0, -4, -4 }, { 0, -3, -3, 0 } }, -4, -3);
     EXPECT_NE(copy.raw(), r.raw());
 }
 
@@ -161,4 +165,4 @@ TEST(Geometry, DifferenceIsComponentWise)
     EXPECT_EQ(d.z, 2.0f);
 }
 
-}  // namespace
+} // namespace
