@@ -66,7 +66,12 @@ void GObject::addTexture(SDL_Surface* s, bool smooth)
     hasTexture = true;
 }
 
-void GObject::addTexture(const std::string& name, bool smooth) { addTexture(loadTexture(name), smooth); }
+void GObject::addTexture(const std::string& name, bool smooth)
+{
+    SDL_Surface* loaded = loadTexture(name);
+    addTexture(loaded, smooth);
+    releaseUnaccepted(loaded);
+}
 
 void GObject::addMipMap(SDL_Surface* s, bool smooth)
 {
@@ -88,7 +93,20 @@ void GObject::addMipMap(SDL_Surface* s, bool smooth)
     hasTexture = true;
 }
 
-void GObject::addMipMap(const std::string& name, bool smooth) { addMipMap(loadTexture(name), smooth); }
+void GObject::addMipMap(const std::string& name, bool smooth)
+{
+    SDL_Surface* loaded = loadTexture(name);
+    addMipMap(loaded, smooth);
+    releaseUnaccepted(loaded);
+}
+
+void GObject::releaseUnaccepted(SDL_Surface* loaded)
+{
+    // A picture the object could not take (one without whole bytes per pixel)
+    // was loaded here and is freed here.
+    if (loaded && loaded != surface)
+        SDL_FreeSurface(loaded);
+}
 
 void GObject::draw()
 {

@@ -91,6 +91,8 @@ private:
     // frees the old surface, takes the new one and makes the texture name.
     // False when nothing is to happen.
     bool acceptSurface(SDL_Surface* s);
+    // Frees a surface loaded by a file-name overload that the object did not take.
+    void releaseUnaccepted(SDL_Surface* loaded);
 
     GObject(const GObject&) = delete;
     GObject& operator=(const GObject&) = delete;
