@@ -338,6 +338,18 @@ inline void squares32(const V* h, V* sq)
     sq[0] = _mm_move_ss(sq[0], _mm_add_ps(first, first));
 }
 
+// power2 for N = 32 up to the squares: the transform in registers, H[16 .. 31]
+// stored in the upper half of p (where every spectrum leaves them), and the
+// sums of squares of bins 0 .. 15 in sq[0 .. 3].
+inline void power2of32(float* p, const float* cas, V* sq)
+{
+    V h[8];
+    hartley32(p, cas, h);
+    for (int m = 4; m < 8; ++m)
+        store(p + 4 * m, h[m]);
+    squares32(h, sq);
+}
+
 #endif // FHT_SIMD
 
 } // namespace
@@ -514,12 +526,8 @@ void FHT::power2(float* p)
 #if FHT_SIMD
     // The demo's size: transform and squares without leaving the registers.
     if (size == 32) {
-        V h[8];
-        hartley32(p, casTable, h);
-        for (int m = 4; m < 8; ++m)
-            store(p + 4 * m, h[m]);
         V sq[4];
-        squares32(h, sq);
+        power2of32(p, casTable, sq);
         for (int m = 0; m < 4; ++m)
             store(p + 4 * m, sq[m]);
         return;
@@ -547,12 +555,8 @@ void FHT::spectrum(float* p)
     // The demo's size: transform, squares and roots without leaving the
     // registers (see hartley::halfRoots for the roots in single precision).
     if (size == 32) {
-        V h[8];
-        hartley32(p, casTable, h);
-        for (int m = 4; m < 8; ++m)
-            store(p + 4 * m, h[m]);
         V sq[4];
-        squares32(h, sq);
+        power2of32(p, casTable, sq);
         const V small = _mm_set1_ps(0x1p-125f);
         const V anySmall = _mm_or_ps(_mm_or_ps(_mm_cmplt_ps(sq[0], small), _mm_cmplt_ps(sq[1], small)),
                                      _mm_or_ps(_mm_cmplt_ps(sq[2], small), _mm_cmplt_ps(sq[3], small)));
