@@ -1,7 +1,7 @@
 #include "CScroller.h"
+#include "Projection.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <SDL_mixer.h>
 
 #include <cstdio>
@@ -287,12 +287,7 @@ void CScroller::end()
 {
     removeEffect();
 
-    glViewport(0, 0, screen->w, screen->h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<float>(screen->w) / static_cast<float>(screen->h), 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setPerspectiveProjection(screen->w, screen->h);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 }

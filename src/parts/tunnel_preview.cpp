@@ -6,9 +6,9 @@
 
 #include "CTunnel.h"
 #include "Driver.h"
+#include "Projection.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <SDL.h>
 
 #include <cstdio>
@@ -66,12 +66,7 @@ int main(int argc, char** argv)
         printf("Unable to set 1024x768 video: %s\n", SDL_GetError());
         return 1;
     }
-    glViewport(0, 0, screen->w, screen->h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<float>(screen->w) / static_cast<float>(screen->h), 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setPerspectiveProjection(screen->w, screen->h);
 
     CTunnel* tunnel = new CTunnel(screen);
     tunnel->init();

@@ -1,9 +1,9 @@
 #include "Driver.h"
 
 #include "Clock.h"
+#include "Projection.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 #include <unistd.h>
@@ -154,12 +154,7 @@ int runDemo(PartFactory makeParts)
         return 1;
     }
 
-    glViewport(0, 0, screen->w, screen->h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<float>(screen->w) / static_cast<float>(screen->h), 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setPerspectiveProjection(screen->w, screen->h);
 
     std::vector<CPart*> parts = makeParts(screen);
     for (CPart* part : parts) {

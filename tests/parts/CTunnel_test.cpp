@@ -3,12 +3,12 @@
 // from the window showing the gates grow towards the viewer.
 
 #include "CTunnel.h"
+#include "Projection.h"
 
 #include "GLWindow.h"
 #include "TestClock.h"
 #include "TestFiles.h"
 
-#include <GL/glu.h>
 #include <SDL_opengl.h>
 #include <gtest/gtest.h>
 
@@ -32,12 +32,7 @@ protected:
         SDL_Surface* screen = testgl::window();
         ASSERT_NE(screen, nullptr);
         // The driver's projection: 45 degrees, window aspect, near 1, far 100.
-        glViewport(0, 0, screen->w, screen->h);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(45.0, static_cast<float>(screen->w) / static_cast<float>(screen->h), 1.0, 100.0);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        setPerspectiveProjection(screen->w, screen->h);
         glColor4f(1, 1, 1, 1);
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);

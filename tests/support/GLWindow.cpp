@@ -1,7 +1,7 @@
 #include "GLWindow.h"
+#include "Projection.h"
 
 #include <GL/gl.h>
-#include <GL/glu.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -60,12 +60,7 @@ SDL_Surface* window()
         ADD_FAILURE() << "SDL_SetVideoMode: " << SDL_GetError();
         return nullptr;
     }
-    glViewport(0, 0, g_window->w, g_window->h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(45.0, static_cast<float>(g_window->w) / static_cast<float>(g_window->h), 1.0, 100.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setPerspectiveProjection(g_window->w, g_window->h);
     pinLoadedLibraries();
     return g_window;
 }
