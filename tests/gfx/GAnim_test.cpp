@@ -82,19 +82,8 @@ void expectTexRect(const GRectangle2D& r, float x, float y, float w, float h)
     EXPECT_FLOAT_EQ(r.height, h);
 }
 
-std::string describe(const Rgba& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-::testing::AssertionResult pixelIs(int x, int y, const Rgba& want)
-{
-    Rgba got = testgl::pixel(x, y);
-    if (testgl::near(got, want))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want " << describe(want);
-}
+using testgl::describe;
+using testgl::pixelIs;
 
 class GAnimTest : public ::testing::Test {
 protected:

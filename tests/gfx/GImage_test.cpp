@@ -32,19 +32,8 @@ SDL_Surface* fourColours()
 
 GRectangle2D rect(float x, float y, float w, float h) { return GRectangle2D(GVector2D(x, y), w, h); }
 
-std::string describe(const Rgba& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
-
-::testing::AssertionResult pixelIs(int x, int y, const Rgba& want)
-{
-    Rgba got = testgl::pixel(x, y);
-    if (testgl::near(got, want))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-        << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want " << describe(want);
-}
+using testgl::describe;
+using testgl::pixelIs;
 
 class GImageTest : public ::testing::Test {
 protected:

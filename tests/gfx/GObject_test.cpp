@@ -282,10 +282,7 @@ Rgba over(const Texel& t, bool alphaKept)
     return Rgba { mix(t.r, kBackground.r), mix(t.g, kBackground.g), mix(t.b, kBackground.b), 255 };
 }
 
-std::string describe(const Rgba& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
+using testgl::describe;
 
 // Checks the centre of every texel of a picture drawn with `size` pixels per texel at (x0, y0).
 void expectPicture(const Picture& p, int x0, int y0, int size, bool alphaKept)

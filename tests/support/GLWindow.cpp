@@ -125,6 +125,20 @@ bool near(const Rgba& got, const Rgba& want, int tolerance)
         && std::abs(got.b - want.b) <= tolerance;
 }
 
+std::string describe(const Rgba& c)
+{
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+::testing::AssertionResult pixelIs(int x, int y, const Rgba& want, int tolerance)
+{
+    Rgba got = pixel(x, y);
+    if (near(got, want, tolerance))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+        << "pixel (" << x << ", " << y << ") is " << describe(got) << ", want " << describe(want);
+}
+
 bool screenshot(const char* path)
 {
     if (!g_window)

@@ -5,6 +5,9 @@
 // Needs a display: the tests run under Xvfb.
 
 #include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
 
 #include <vector>
 
@@ -32,6 +35,13 @@ Rgba shownPixel(int x, int y);
 
 // True when every channel of `got` is within `tolerance` of `want` (alpha not compared).
 bool near(const Rgba& got, const Rgba& want, int tolerance = 3);
+
+// "(r, g, b)", for failure messages.
+std::string describe(const Rgba& c);
+
+// Success when the back-buffer pixel at (x, y) is near `want`; the failure
+// names the pixel and both colours.
+::testing::AssertionResult pixelIs(int x, int y, const Rgba& want, int tolerance = 3);
 
 // Writes the back buffer to a PNG file, for looking at a failing case by eye.
 bool screenshot(const char* path);
