@@ -40,11 +40,12 @@ CTunnel::~CTunnel()
 
 bool CTunnel::init()
 {
+    // A repeated init() releases the gates of the first instead of leaking them.
+    CTunnel::deinit();
     const float h = GATE_HALF_SIZE;
     for (unsigned i = 0; i < GATE_COUNT; ++i) {
         std::ostringstream name;
         name << GATE_FILE_PREFIX << i % GATE_PICTURES << GATE_FILE_SUFFIX;
-        // A pointer already held is overwritten, not deleted: init() runs once.
         gates[i] = new CMag();
         gates[i]->addTexture(name.str(), true);
         gates[i]->rotate(0.0f, 180.0f, 180.0f);

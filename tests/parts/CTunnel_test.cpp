@@ -282,6 +282,21 @@ TEST_F(CTunnelTest, DeinitCanRunTwiceAndBeforeDestruction)
     makeTunnel().reset();
 }
 
+TEST_F(CTunnelTest, SecondInitReplacesTheGatesAndReleasesTheFirst)
+{
+    std::unique_ptr<CTunnel> tunnel = makeTunnel();
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(tunnel->init());
+    ::testing::internal::GetCapturedStdout();
+    // Nine gates, each with its own texture; the leak check of the sanitizer
+    // build finds the first nine if they are not released.
+    for (unsigned i = 0; i < CTunnel::GATE_COUNT; ++i) {
+        ASSERT_NE(tunnel->getGate(i), nullptr);
+        for (unsigned j = 0; j < i; ++j)
+            EXPECT_NE(tunnel->getGate(i), tunnel->getGate(j));
+    }
+}
+
 // Where the window shows the outer edge of the largest gate on the middle row:
 // the first lit pixel from the left.
 int outerLeftEdge()
