@@ -4,8 +4,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -25,23 +26,14 @@ SDL_Surface* g_window = nullptr;
 
 void closeWindow()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Check for leaks now, while the GL driver and its threads are still in
+    // place. The check at process exit would come after SDL_Quit has torn them
+    // down: it then finds the driver's own allocations without a module to name
+    // them, and a thread that is still ending can crash its thread walk.
+    __lsan_do_leak_check();
+#endif
     SDL_Quit();
-}
-
-int pinLibrary(struct dl_phdr_info* info, size_t, void*)
-{
-    if (info->dlpi_name && info->dlpi_name[0])
-        dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    return 0;
-}
-
-// Keeps every library loaded so far (the GL driver above all) mapped until the
-// process ends. Closing the window at exit unloads the driver, and the leak
-// checker then finds the driver's own allocations unreferenced and reports them
-// without a module name, where no suppression can match them.
-void pinLoadedLibraries()
-{
-    dl_iterate_phdr(pinLibrary, nullptr);
 }
 }  // namespace
 
@@ -61,7 +53,6 @@ SDL_Surface* window()
         return nullptr;
     }
     setPerspectiveProjection(g_window->w, g_window->h);
-    pinLoadedLibraries();
     return g_window;
 }
 

@@ -42,8 +42,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
         close(outPipe[1]);
         close(errPipe[0]);
         close(errPipe[1]);
-        // In a leak-checking build the demo gets a library that keeps the GL
-        // driver mapped until the leak check at exit. It comes before the
+        // In a leak-checking build the demo gets a library that runs the leak
+        // check before SDL_Quit tears down the GL driver. It comes before the
         // sanitizer runtime in the load order, which the runtime is told to accept.
         if (DEMO_CHILD_PRELOAD[0]) {
             setenv("LD_PRELOAD", DEMO_CHILD_PRELOAD, 1);
