@@ -5,6 +5,8 @@
 // scripts/bench-scroller.sh.
 
 #include "CScroller.h"
+#include "DemoGL.h"
+#include "FrameLoop.h"
 
 #include <GL/gl.h>
 #include <SDL.h>
@@ -63,26 +65,53 @@ void BM_EmptyFrame(benchmark::State& state)
     reportDistribution(state, micros);
 }
 
-void BM_ScrollerFrame(benchmark::State& state)
-{
-    std::vector<double> micros;
-    micros.reserve(100000);
-    // The words pass the window between x = W and about -68000; keep them in
-    // view as they are for most of the part.
-    const float wrapAt = -20000.0f;
-    for (auto _ : state) {
-        if (g_scroller->scroll.x < wrapAt)
+// Drives the real frame loop one frame per benchmark iteration, keeping the part
+// in its busiest state, and times each frame from its event to its buffer swap.
+class BenchHost : public FrameHost {
+public:
+    explicit BenchHost(benchmark::State& state)
+        : state(state)
+    {
+        micros.reserve(100000);
+    }
+    bool waitEvent(SDL_Event& event) override
+    {
+        if (!state.KeepRunning()) {
+            event.type = SDL_QUIT;
+            return true;
+        }
+        // The words pass the window between x = W and about -68000; keep them
+        // in view as they are for most of the part.
+        if (g_scroller->scroll.x < WRAP_AT)
             g_scroller->scroll.x = 0.0f;
         g_scroller->ready.store(true, std::memory_order_release);
-        auto start = std::chrono::steady_clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        g_scroller->update();
+        event.type = SDL_USEREVENT;
+        event.user.code = 0;
+        start = std::chrono::steady_clock::now();
+        return true;
+    }
+    bool pollEvent(SDL_Event&) override { return false; }
+    void showFrame() override
+    {
         SDL_GL_SwapBuffers();
         auto stop = std::chrono::steady_clock::now();
         micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
     }
-    reportDistribution(state, micros);
+
+    std::vector<double> micros;
+
+private:
+    static constexpr float WRAP_AT = -20000.0f;
+    benchmark::State& state;
+    std::chrono::steady_clock::time_point start;
+};
+
+void BM_ScrollerFrame(benchmark::State& state)
+{
+    BenchHost host(state);
+    std::vector<CPart*> parts{ g_scroller };
+    runFrameLoop(parts, host);
+    reportDistribution(state, host.micros);
 }
 
 void BM_CalcVlm0(benchmark::State& state)
@@ -126,8 +155,7 @@ bool setUp()
     Mix_FreeChunk(music);
     Mix_CloseAudio();
 
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    g_screen = SDL_SetVideoMode(1024, 768, 32, SDL_HWSURFACE | SDL_OPENGL | SDL_DOUBLEBUF);
+    g_screen = openDemoWindow();
     if (!g_screen) {
         printf("SDL_SetVideoMode: %s\n", SDL_GetError());
         return false;

@@ -20,20 +20,23 @@ cmake --build "$build" --target demo -j"$(nproc)" >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A preloaded sleep() that reports when the demo starts its pause and then ends
-# the process: the demo's only call of sleep() is the start-up pause.
+# A preloaded SDL_AddTimer() that reports when the demo starts its frame timer,
+# the last step before the pause, and then ends the process: the demo's only
+# timer is the frame timer.
 cat > "$work/pause.c" <<'C'
 #define _GNU_SOURCE
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 #include <unistd.h>
-unsigned int sleep(unsigned int seconds)
+void* SDL_AddTimer(unsigned int interval, void* callback, void* param)
 {
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     fprintf(stderr, "pause-begins %ld.%09ld\n", (long)now.tv_sec, now.tv_nsec);
-    (void)seconds;
+    (void)interval;
+    (void)callback;
+    (void)param;
     _exit(0);
 }
 C

@@ -2,11 +2,12 @@
 #include "GPixMap.h"
 
 #include "GSurfacePixels.h"
+#include "Screen.h"
 
 #include <cstring>
 #include <vector>
 
-const float GPixMap::WINDOW_HEIGHT = 768.0f;
+const float GPixMap::WINDOW_HEIGHT = static_cast<float>(SCREEN_HEIGHT);
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "CScroller.h"
-#include "Projection.h"
+#include "DemoGL.h"
 
 #include <GL/gl.h>
 #include <SDL_mixer.h>
@@ -226,12 +226,7 @@ void CScroller::begin()
 {
     setTime();
 
-    glViewport(0, 0, screen->w, screen->h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, screen->w, screen->h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setPixelProjection(screen->w, screen->h);
     glClearColor(0, 0, 0, 0);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);

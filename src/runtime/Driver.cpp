@@ -1,23 +1,21 @@
 #include "Driver.h"
 
 #include "Clock.h"
-#include "Projection.h"
+#include "DemoGL.h"
+#include "FrameLoop.h"
+#include "WindowHost.h"
 
-#include <GL/gl.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 struct timeval g_tb;
 
 namespace {
 
 const char* const MUSIC_FILE = "data/zelkar14.ogg";
-const int SCREEN_WIDTH = 1024;
-const int SCREEN_HEIGHT = 768;
-const int SCREEN_BPP = 32;
 const int AUDIO_RATE = 48000;
 const int AUDIO_CHANNELS = 2;
 const int AUDIO_CHUNK_FRAMES = 1024;
@@ -25,7 +23,22 @@ const int AUDIO_CHUNK_FRAMES = 1024;
 const int MIXER_CHANNELS = 1;
 const int MUSIC_CHANNEL = 0;
 const Uint32 FRAME_PERIOD_MS = 33;
-const unsigned int START_PAUSE_SECONDS = 5;
+const unsigned int START_PAUSE_MICROS = 5000000;
+
+// True when SDL has a display to open the window on, or the user has chosen a
+// video driver. Without either, SDL 1.2 falls back to a text-mode driver that
+// takes the terminal over (alternate screen, escape sequences) before it fails
+// to open an OpenGL window.
+bool displayAvailable()
+{
+    const char* names[] = { "SDL_VIDEODRIVER", "DISPLAY", "WAYLAND_DISPLAY" };
+    for (const char* name : names) {
+        const char* value = getenv(name);
+        if (value && value[0] != '\0')
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -58,47 +71,6 @@ void onExit()
     SDL_Quit();
 }
 
-void runFrameLoop(std::vector<CPart*>& parts)
-{
-    size_t current = 0;
-    bool done = false;
-    // The wait comes before the test of `done`: once the loop is to end, it ends
-    // with the next event (at the latest the next timer tick), unhandled.
-    for (;;) {
-        SDL_Event event;
-        if (SDL_WaitEvent(&event) == 0)
-            continue;
-        if (done)
-            break;
-        switch (event.type) {
-        case SDL_QUIT:
-            done = true;
-            break;
-        case SDL_KEYDOWN:
-            if (event.key.keysym.sym == SDLK_ESCAPE)
-                done = true;
-            break;
-        case SDL_USEREVENT:
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-            glLoadIdentity();
-            if (!parts[current]->update()) {
-                parts[current]->end();
-                ++current;
-                if (current == parts.size()) {
-                    // The last part's final frame is not shown.
-                    done = true;
-                    break;
-                }
-                parts[current]->begin();
-            }
-            SDL_GL_SwapBuffers();
-            break;
-        default:
-            break;
-        }
-    }
-}
-
 void releaseParts(std::vector<CPart*>& parts)
 {
     for (CPart* part : parts) {
@@ -110,6 +82,10 @@ void releaseParts(std::vector<CPart*>& parts)
 
 int runDemo(PartFactory makeParts)
 {
+    if (!displayAvailable()) {
+        puts("Unable to init SDL: no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+        return 1;
+    }
     if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO) < 0) {
         printf("Unable to init SDL: %s\n", SDL_GetError());
         return 1;
@@ -144,17 +120,13 @@ int runDemo(PartFactory makeParts)
         return 1;
     }
 
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_EnableKeyRepeat(500, 30);
-    SDL_Surface* screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,
-                                           SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+    SDL_Surface* screen = openDemoWindow();
     if (!screen) {
         printf("Unable to set 1024x768 video: %s\n", SDL_GetError());
         Mix_FreeChunk(music);
         return 1;
     }
-
-    setPerspectiveProjection(screen->w, screen->h);
 
     std::vector<CPart*> parts = makeParts(screen);
     for (CPart* part : parts) {
@@ -170,15 +142,16 @@ int runDemo(PartFactory makeParts)
 
     SDL_TimerID frameTimer = SDL_AddTimer(FRAME_PERIOD_MS, timerCallback, NULL);
 
-    // The frame events of the pause pile up in the queue and are drawn back to
-    // back afterwards.
-    sleep(START_PAUSE_SECONDS);
-
-    Mix_PlayChannelTimed(MUSIC_CHANNEL, music, 0, -1);
-    currentTime(&g_tb);
-    parts[0]->begin();
-
-    runFrameLoop(parts);
+    // The frame events of the pause pile up and are drawn back to back once
+    // the music has started; a quit during the pause ends the demo at once.
+    WindowHost host;
+    unsigned int dueFrames = 0;
+    if (runStartPause(host, START_PAUSE_MICROS, &dueFrames)) {
+        Mix_PlayChannelTimed(MUSIC_CHANNEL, music, 0, -1);
+        currentTime(&g_tb);
+        parts[0]->begin();
+        runFrameLoop(parts, host, dueFrames);
+    }
 
     releaseParts(parts);
     SDL_RemoveTimer(frameTimer);

@@ -1,6 +1,7 @@
 #pragma once
 // The demo driver: start-up of SDL, SDL_ttf, SDL_mixer, the music and the
-// window; the timer-paced frame loop over the list of parts; shutdown.
+// window; the five-second start pause; the timer-paced frame loop over the list
+// of parts (FrameLoop.h); shutdown.
 //
 // Main thread only, except timerCallback (SDL's timer thread) and onExit (at
 // process exit).
@@ -30,13 +31,9 @@ void onExit();
 typedef std::vector<CPart*> (*PartFactory)(SDL_Surface* screen);
 
 // The whole demo: start-up, the five-second pause, the music, the frame loop
-// and shutdown. Returns the exit status: 0 after a clean run, 1 when start-up fails.
+// and shutdown. Returns the exit status: 0 after a clean run (the parts are
+// over, or the user quit at any moment after start-up), 1 when start-up fails.
 int runDemo(PartFactory makeParts);
-
-// The frame loop. parts[0] must have begun. Each frame event draws a frame of
-// the current part; when a part is over it ends and the next one begins; the
-// loop returns after the last part is over, on Escape or on SDL_QUIT.
-void runFrameLoop(std::vector<CPart*>& parts);
 
 // deinit() and deletion of every part, in list order; empties the list.
 void releaseParts(std::vector<CPart*>& parts);

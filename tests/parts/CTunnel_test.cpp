@@ -3,7 +3,7 @@
 // from the window showing the gates grow towards the viewer.
 
 #include "CTunnel.h"
-#include "Projection.h"
+#include "DemoGL.h"
 
 #include "GLWindow.h"
 #include "TestClock.h"

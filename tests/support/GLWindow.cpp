@@ -1,5 +1,5 @@
 #include "GLWindow.h"
-#include "Projection.h"
+#include "DemoGL.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -46,13 +46,9 @@ SDL_Surface* window()
         return nullptr;
     }
     atexit(closeWindow);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    g_window = SDL_SetVideoMode(1024, 768, 32, SDL_HWSURFACE | SDL_OPENGL | SDL_DOUBLEBUF);
-    if (!g_window) {
+    g_window = openDemoWindow();
+    if (!g_window)
         ADD_FAILURE() << "SDL_SetVideoMode: " << SDL_GetError();
-        return nullptr;
-    }
-    setPerspectiveProjection(g_window->w, g_window->h);
     return g_window;
 }
 
@@ -61,12 +57,7 @@ void pixelProjection()
     SDL_Surface* screen = window();
     if (!screen)
         return;
-    glViewport(0, 0, screen->w, screen->h);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, screen->w, screen->h, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    setPixelProjection(screen->w, screen->h);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
