@@ -20,8 +20,8 @@ class Rng {
 public:
     explicit Rng(uint32_t seed);
     uint32_t next();
-    float uniform();  // [0, 1)
-    float bipolar();  // [-1, 1)
+    float uniform(); // [0, 1)
+    float bipolar(); // [-1, 1)
 
 private:
     uint32_t state;
@@ -53,7 +53,8 @@ private:
 // Two channels of float samples of a fixed length. Writes past the end are dropped.
 struct StereoBuffer {
     explicit StereoBuffer(long frames);
-    void add(long frame, float l, float r) {
+    void add(long frame, float l, float r)
+    {
         if (frame >= 0 && frame < frames) {
             left[frame] += l;
             right[frame] += r;
@@ -70,4 +71,4 @@ struct StereoBuffer {
 // Equal-power pan gains for pan in [-1, 1].
 void panGains(float pan, float& l, float& r);
 
-}  // namespace synth
+} // namespace synth

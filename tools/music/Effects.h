@@ -20,4 +20,4 @@ void pingPongEcho(const StereoBuffer& in, StereoBuffer& out, long delayFrames, f
 // `depth` (0..1) with recovery time constant `release` seconds.
 void duck(StereoBuffer& buffer, const std::vector<long>& kicks, float depth, float release);
 
-}  // namespace synth
+} // namespace synth

@@ -9,26 +9,29 @@ namespace {
 
 // Every note is rendered until its envelope has fallen below about -55 dB,
 // so that no tail is cut off with an audible click.
-long seconds(float s) {
-    return static_cast<long>(s * RATE);
-}
+long seconds(float s) { return static_cast<long>(s * RATE); }
 
 // Linear attack to 1, then exponential decay with time constant `tau`.
-float attackDecay(float t, float attack, float tau) {
-    if (t < attack) return t / attack;
+float attackDecay(float t, float attack, float tau)
+{
+    if (t < attack)
+        return t / attack;
     return std::exp(-(t - attack) / tau);
 }
 
 // Attack, hold while the note is held, then an exponential release.
-float gateEnvelope(float t, float attack, float held, float release) {
+float gateEnvelope(float t, float attack, float held, float release)
+{
     float level = t < attack ? t / attack : 1.0f;
-    if (t > held) level *= std::exp(-(t - held) / release);
+    if (t > held)
+        level *= std::exp(-(t - held) / release);
     return level;
 }
 
-}  // namespace
+} // namespace
 
-void kick(StereoBuffer& out, long at, float velocity, Rng& rng) {
+void kick(StereoBuffer& out, long at, float velocity, Rng& rng)
+{
     float phase = 0.0f;
     long n = seconds(1.5f);
     for (long i = 0; i < n; ++i) {
@@ -41,7 +44,8 @@ void kick(StereoBuffer& out, long at, float velocity, Rng& rng) {
     }
 }
 
-void snare(StereoBuffer& out, long at, float velocity, Rng& rng) {
+void snare(StereoBuffer& out, long at, float velocity, Rng& rng)
+{
     float p1 = 0.0f, p2 = 0.0f;
     Svf wiresL, wiresR;
     wiresL.set(2600.0f, 0.2f);
@@ -49,8 +53,8 @@ void snare(StereoBuffer& out, long at, float velocity, Rng& rng) {
     long n = seconds(0.8f);
     for (long i = 0; i < n; ++i) {
         float t = float(i) / RATE;
-        float body = (0.7f * sineStep(p1, 190.0f / RATE) + 0.4f * sineStep(p2, 340.0f / RATE)) *
-                     attackDecay(t, 0.001f, 0.05f);
+        float body = (0.7f * sineStep(p1, 190.0f / RATE) + 0.4f * sineStep(p2, 340.0f / RATE))
+            * attackDecay(t, 0.001f, 0.05f);
         float noiseEnv = attackDecay(t, 0.001f, 0.11f);
         float nl = wiresL.bandpass(rng.bipolar()) * noiseEnv * 1.6f;
         float nr = wiresR.bandpass(rng.bipolar()) * noiseEnv * 1.6f;
@@ -58,7 +62,8 @@ void snare(StereoBuffer& out, long at, float velocity, Rng& rng) {
     }
 }
 
-void hat(StereoBuffer& out, long at, float velocity, float decay, float pan, Rng& rng) {
+void hat(StereoBuffer& out, long at, float velocity, float decay, float pan, Rng& rng)
+{
     Svf high;
     high.set(7500.0f, 0.3f);
     float gl, gr;
@@ -71,7 +76,8 @@ void hat(StereoBuffer& out, long at, float velocity, float decay, float pan, Rng
     }
 }
 
-void crash(StereoBuffer& out, long at, float velocity, Rng& rng) {
+void crash(StereoBuffer& out, long at, float velocity, Rng& rng)
+{
     Svf highL, highR;
     highL.set(5000.0f, 0.1f);
     highR.set(5300.0f, 0.1f);
@@ -83,7 +89,8 @@ void crash(StereoBuffer& out, long at, float velocity, Rng& rng) {
     }
 }
 
-void bassNote(StereoBuffer& out, long at, long length, float midi, float velocity, float brightness) {
+void bassNote(StereoBuffer& out, long at, long length, float midi, float velocity, float brightness)
+{
     float hz = noteHz(midi);
     float sawPhase = 0.0f, sinePhase = 0.0f;
     Svf filter;
@@ -91,17 +98,19 @@ void bassNote(StereoBuffer& out, long at, long length, float midi, float velocit
     long n = length + seconds(0.08f);
     for (long i = 0; i < n; ++i) {
         float t = float(i) / RATE;
-        if ((i & 15) == 0) filter.set(180.0f + brightness * 2200.0f * std::exp(-t / 0.09f), 0.45f);
+        if ((i & 15) == 0)
+            filter.set(180.0f + brightness * 2200.0f * std::exp(-t / 0.09f), 0.45f);
         float osc = 0.55f * sawStep(sawPhase, hz / RATE) + 0.6f * sineStep(sinePhase, hz / RATE);
         float v = filter.lowpass(osc) * gateEnvelope(t, 0.003f, held, 0.012f) * velocity;
         out.add(at + i, v, v);
     }
 }
 
-void padChord(StereoBuffer& out, long at, long length, const std::vector<int>& notes,
-              float velocity, float cutoffStart, float cutoffEnd, Rng& rng) {
-    const float detune[3] = {-0.11f, 0.0f, 0.12f};
-    const float pans[3] = {-0.7f, 0.0f, 0.7f};
+void padChord(StereoBuffer& out, long at, long length, const std::vector<int>& notes, float velocity,
+    float cutoffStart, float cutoffEnd, Rng& rng)
+{
+    const float detune[3] = { -0.11f, 0.0f, 0.12f };
+    const float pans[3] = { -0.7f, 0.0f, 0.7f };
     float held = float(length) / RATE;
     long n = length + seconds(2.7f);
     float gain = velocity * 0.22f / float(notes.size());
@@ -137,7 +146,8 @@ void padChord(StereoBuffer& out, long at, long length, const std::vector<int>& n
     }
 }
 
-void leadNote(StereoBuffer& out, long at, long length, float midi, float velocity, float pan) {
+void leadNote(StereoBuffer& out, long at, long length, float midi, float velocity, float pan)
+{
     float p1 = 0.0f, p2 = 0.5f, vib = 0.0f;
     Svf filter;
     float gl, gr;
@@ -146,7 +156,8 @@ void leadNote(StereoBuffer& out, long at, long length, float midi, float velocit
     long n = length + seconds(0.6f);
     for (long i = 0; i < n; ++i) {
         float t = float(i) / RATE;
-        if ((i & 15) == 0) filter.set(1400.0f + 2600.0f * std::exp(-t / 0.18f), 0.3f);
+        if ((i & 15) == 0)
+            filter.set(1400.0f + 2600.0f * std::exp(-t / 0.18f), 0.3f);
         float depth = t < 0.2f ? 0.0f : (t < 0.5f ? (t - 0.2f) / 0.3f : 1.0f) * 0.18f;
         float note = midi + depth * sineStep(vib, 5.5f / RATE);
         float hz = noteHz(note);
@@ -159,7 +170,8 @@ void leadNote(StereoBuffer& out, long at, long length, float midi, float velocit
     }
 }
 
-void pluck(StereoBuffer& out, long at, float midi, float velocity, float pan) {
+void pluck(StereoBuffer& out, long at, float midi, float velocity, float pan)
+{
     float phase = 0.0f, sub = 0.0f;
     Svf filter;
     float gl, gr;
@@ -168,14 +180,16 @@ void pluck(StereoBuffer& out, long at, float midi, float velocity, float pan) {
     long n = seconds(1.4f);
     for (long i = 0; i < n; ++i) {
         float t = float(i) / RATE;
-        if ((i & 15) == 0) filter.set(350.0f + 4200.0f * std::exp(-t / 0.06f), 0.35f);
+        if ((i & 15) == 0)
+            filter.set(350.0f + 4200.0f * std::exp(-t / 0.06f), 0.35f);
         float osc = sawStep(phase, hz / RATE) + 0.5f * sineStep(sub, hz / RATE);
         float v = filter.lowpass(osc) * attackDecay(t, 0.002f, 0.22f) * velocity * 1.5f;
         out.add(at + i, v * gl, v * gr);
     }
 }
 
-void bell(StereoBuffer& out, long at, long length, float midi, float velocity, float pan) {
+void bell(StereoBuffer& out, long at, long length, float midi, float velocity, float pan)
+{
     float carrier = 0.0f, modulator = 0.0f;
     float gl, gr;
     panGains(pan, gl, gr);
@@ -188,14 +202,16 @@ void bell(StereoBuffer& out, long at, long length, float midi, float velocity, f
         float m = sineStep(modulator, 2.0f * hz / RATE);
         float c = std::sin(2.0f * PI * carrier + index * m);
         carrier += hz / RATE;
-        if (carrier >= 1.0f) carrier -= 1.0f;
+        if (carrier >= 1.0f)
+            carrier -= 1.0f;
         float env = attackDecay(t, 0.004f, 1.4f) * gateEnvelope(t, 0.001f, held, 0.5f);
         float v = c * env * velocity * 0.35f;
         out.add(at + i, v * gl, v * gr);
     }
 }
 
-void riser(StereoBuffer& out, long at, long length, float velocity, Rng& rng) {
+void riser(StereoBuffer& out, long at, long length, float velocity, Rng& rng)
+{
     Svf bandL, bandR;
     for (long i = 0; i < length; ++i) {
         float along = float(i) / float(length);
@@ -209,4 +225,4 @@ void riser(StereoBuffer& out, long at, long length, float velocity, Rng& rng) {
     }
 }
 
-}  // namespace synth
+} // namespace synth

@@ -27,8 +27,8 @@ void bassNote(StereoBuffer& out, long at, long length, float midi, float velocit
 
 // Pad chord: three detuned saws per note spread across the stereo field,
 // low-passed with a cutoff that glides from `cutoffStart` to `cutoffEnd`.
-void padChord(StereoBuffer& out, long at, long length, const std::vector<int>& notes,
-              float velocity, float cutoffStart, float cutoffEnd, Rng& rng);
+void padChord(StereoBuffer& out, long at, long length, const std::vector<int>& notes, float velocity,
+    float cutoffStart, float cutoffEnd, Rng& rng);
 
 // Lead note: two detuned saws with delayed vibrato and a filter envelope.
 void leadNote(StereoBuffer& out, long at, long length, float midi, float velocity, float pan);
@@ -42,4 +42,4 @@ void bell(StereoBuffer& out, long at, long length, float midi, float velocity, f
 // Noise riser: band-passed noise sweeping upwards and swelling over `length`.
 void riser(StereoBuffer& out, long at, long length, float velocity, Rng& rng);
 
-}  // namespace synth
+} // namespace synth

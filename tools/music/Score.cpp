@@ -8,41 +8,50 @@ namespace {
 
 enum Section { INTRO, THEME_A, THEME_B, BREAK, FINALE };
 
-Section sectionOf(int bar) {
-    if (bar < 8) return INTRO;
-    if (bar < 24) return THEME_A;
-    if (bar < 40) return THEME_B;
-    if (bar < 48) return BREAK;
+Section sectionOf(int bar)
+{
+    if (bar < 8)
+        return INTRO;
+    if (bar < 24)
+        return THEME_A;
+    if (bar < 40)
+        return THEME_B;
+    if (bar < 48)
+        return BREAK;
     return FINALE;
 }
 
 struct Chord {
-    int root;               // bass note
-    std::vector<int> pad;   // pad voicing around middle C
-    std::vector<int> arp;   // arpeggio tones, ascending
+    int root; // bass note
+    std::vector<int> pad; // pad voicing around middle C
+    std::vector<int> arp; // arpeggio tones, ascending
 };
 
-const Chord AM = {33, {57, 60, 64, 67}, {69, 72, 76, 81}};
-const Chord F = {29, {57, 60, 64, 65}, {65, 69, 72, 77}};
-const Chord C = {36, {55, 60, 64, 67}, {67, 72, 76, 79}};
-const Chord G = {31, {55, 59, 62, 67}, {67, 71, 74, 79}};
-const Chord EM = {28, {55, 59, 64, 67}, {64, 67, 71, 76}};
-const Chord E = {28, {56, 59, 64, 68}, {64, 68, 71, 76}};
+const Chord AM = { 33, { 57, 60, 64, 67 }, { 69, 72, 76, 81 } };
+const Chord F = { 29, { 57, 60, 64, 65 }, { 65, 69, 72, 77 } };
+const Chord C = { 36, { 55, 60, 64, 67 }, { 67, 72, 76, 79 } };
+const Chord G = { 31, { 55, 59, 62, 67 }, { 67, 71, 74, 79 } };
+const Chord EM = { 28, { 55, 59, 64, 67 }, { 64, 67, 71, 76 } };
+const Chord E = { 28, { 56, 59, 64, 68 }, { 64, 68, 71, 76 } };
 
 // i - VI - III - VII for the themes; the break turns towards E major, the
 // dominant, so that the finale lands on A minor again.
-const Chord* const THEME_PROGRESSION[4] = {&AM, &F, &C, &G};
-const Chord* const BREAK_PROGRESSION[8] = {&F, &G, &EM, &AM, &F, &G, &E, &E};
+const Chord* const THEME_PROGRESSION[4] = { &AM, &F, &C, &G };
+const Chord* const BREAK_PROGRESSION[8] = { &F, &G, &EM, &AM, &F, &G, &E, &E };
 
-const Chord& chordOf(int bar) {
-    if (sectionOf(bar) == BREAK) return *BREAK_PROGRESSION[bar - 40];
+const Chord& chordOf(int bar)
+{
+    if (sectionOf(bar) == BREAK)
+        return *BREAK_PROGRESSION[bar - 40];
     return *THEME_PROGRESSION[bar % 4];
 }
 
 struct Note {
-    int bar, step, length, midi;  // position and length in sixteenths
+    int bar, step, length, midi; // position and length in sixteenths
 };
 
+// The tunes below keep one bar per line.
+// clang-format off
 // The main theme, eight bars over two rounds of the progression.
 const std::vector<Note> MELODY_A = {
     {0, 0, 4, 76}, {0, 4, 2, 74}, {0, 6, 2, 72}, {0, 8, 6, 69}, {0, 14, 2, 72},
@@ -78,14 +87,17 @@ const std::vector<Note> BELL_LINE = {
     {6, 0, 8, 80}, {6, 8, 8, 83},
     {7, 0, 16, 76},
 };
+// clang-format on
 
 // The note two steps down the A minor scale: a third below, in key.
-int thirdBelow(int midi) {
-    const int scale[7] = {0, 2, 3, 5, 7, 8, 10};  // A B C D E F G above A
+int thirdBelow(int midi)
+{
+    const int scale[7] = { 0, 2, 3, 5, 7, 8, 10 }; // A B C D E F G above A
     int rel = ((midi - 57) % 12 + 12) % 12;
     int octave = (midi - 57 - rel) / 12;
     int degree = 0;
-    while (degree < 6 && scale[degree] < rel) ++degree;
+    while (degree < 6 && scale[degree] < rel)
+        ++degree;
     degree -= 2;
     if (degree < 0) {
         degree += 7;
@@ -94,22 +106,23 @@ int thirdBelow(int midi) {
     return 57 + octave * 12 + scale[degree];
 }
 
-long at(int bar, int step) {
-    return bar * BAR + step * STEP;
-}
+long at(int bar, int step) { return bar * BAR + step * STEP; }
 
-void playLine(StereoBuffer& out, const std::vector<Note>& line, int firstBar, float velocity,
-              float pan, bool harmony, Rng& rng) {
+void playLine(StereoBuffer& out, const std::vector<Note>& line, int firstBar, float velocity, float pan,
+    bool harmony, Rng& rng)
+{
     for (const Note& n : line) {
         float v = velocity * (1.0f + 0.05f * rng.bipolar());
         long start = at(firstBar + n.bar, n.step);
         long length = n.length * STEP - STEP / 4;
         leadNote(out, start, length, float(n.midi), v, pan);
-        if (harmony) leadNote(out, start, length, float(thirdBelow(n.midi)), v * 0.6f, -pan - 0.3f);
+        if (harmony)
+            leadNote(out, start, length, float(thirdBelow(n.midi)), v * 0.6f, -pan - 0.3f);
     }
 }
 
-void drumsOfBar(Stems& s, int bar, Rng& rng) {
+void drumsOfBar(Stems& s, int bar, Rng& rng)
+{
     Section section = sectionOf(bar);
     bool full = section == THEME_A || section == THEME_B || section == FINALE;
     bool phraseEnd = bar % 8 == 7;
@@ -117,7 +130,8 @@ void drumsOfBar(Stems& s, int bar, Rng& rng) {
     // Kick: four on the floor in the full sections, introduced in the intro.
     for (int beat = 0; beat < 4; ++beat) {
         bool play = full && !(phraseEnd && beat == 3);
-        if (section == INTRO) play = (bar >= 4 && beat % 2 == 0) || (bar == 6 || (bar == 7 && beat < 3));
+        if (section == INTRO)
+            play = (bar >= 4 && beat % 2 == 0) || (bar == 6 || (bar == 7 && beat < 3));
         if (play) {
             kick(s.kick, at(bar, beat * 4), 1.0f, rng);
             s.kicks.push_back(at(bar, beat * 4));
@@ -127,13 +141,16 @@ void drumsOfBar(Stems& s, int bar, Rng& rng) {
     // Snare on two and four; a sixteenth fill closes every eight-bar phrase.
     if (full) {
         snare(s.drums, at(bar, 4), 0.8f, rng);
-        if (!phraseEnd) snare(s.drums, at(bar, 12), 0.8f, rng);
+        if (!phraseEnd)
+            snare(s.drums, at(bar, 12), 0.8f, rng);
     }
     if ((full || section == INTRO) && phraseEnd) {
-        for (int k = 0; k < 4; ++k) snare(s.drums, at(bar, 12 + k), 0.45f + 0.12f * k, rng);
+        for (int k = 0; k < 4; ++k)
+            snare(s.drums, at(bar, 12 + k), 0.45f + 0.12f * k, rng);
     }
     if (bar == 47) {
-        for (int k = 0; k < 16; ++k) snare(s.drums, at(bar, k), 0.12f + 0.05f * k, rng);
+        for (int k = 0; k < 16; ++k)
+            snare(s.drums, at(bar, k), 0.12f + 0.05f * k, rng);
     }
 
     // Hats: sixteenths with accented eighths, open hats on the off-beats.
@@ -147,15 +164,19 @@ void drumsOfBar(Stems& s, int bar, Rng& rng) {
                 hat(s.drums, at(bar, step), (step % 2 ? 0.13f : 0.2f) * jitter, 0.025f, pan, rng);
             }
         } else if ((section == INTRO && bar >= 4) || (section == BREAK && bar >= 44)) {
-            if (step % 4 == 2) hat(s.drums, at(bar, step), 0.22f * jitter, 0.04f, pan, rng);
+            if (step % 4 == 2)
+                hat(s.drums, at(bar, step), 0.22f * jitter, 0.04f, pan, rng);
         }
     }
 
-    if (bar == 8 || bar == 24 || bar == 48) crash(s.drums, at(bar, 0), 0.35f, rng);
-    if (bar == 40) crash(s.drums, at(bar, 0), 0.25f, rng);
+    if (bar == 8 || bar == 24 || bar == 48)
+        crash(s.drums, at(bar, 0), 0.35f, rng);
+    if (bar == 40)
+        crash(s.drums, at(bar, 0), 0.25f, rng);
 }
 
-void bassOfBar(Stems& s, int bar) {
+void bassOfBar(Stems& s, int bar)
+{
     Section section = sectionOf(bar);
     int root = chordOf(bar).root;
     if (section == THEME_A) {
@@ -168,16 +189,17 @@ void bassOfBar(Stems& s, int bar) {
         // Rolling sixteenths that leave every beat free for the kick.
         for (int beat = 0; beat < 4; ++beat) {
             int top = (bar % 2 && beat == 3) ? root + 7 : root + 12;
-            const int notes[3] = {root, top, root};
+            const int notes[3] = { root, top, root };
             for (int k = 0; k < 3; ++k) {
                 bassNote(s.bass, at(bar, beat * 4 + 1 + k), STEP * 3 / 4, float(notes[k]), 0.7f,
-                         section == FINALE ? 0.9f : 0.7f);
+                    section == FINALE ? 0.9f : 0.7f);
             }
         }
     }
 }
 
-void padsOfBar(Stems& s, int bar, Rng& rng) {
+void padsOfBar(Stems& s, int bar, Rng& rng)
+{
     Section section = sectionOf(bar);
     float start = 2000.0f, end = 2000.0f, velocity = 0.8f;
     switch (section) {
@@ -201,11 +223,12 @@ void padsOfBar(Stems& s, int bar, Rng& rng) {
     padChord(s.pads, at(bar, 0), BAR, chordOf(bar).pad, velocity, start, end, rng);
 }
 
-void arpOfBar(Stems& s, int bar) {
+void arpOfBar(Stems& s, int bar)
+{
     Section section = sectionOf(bar);
     const std::vector<int>& tones = chordOf(bar).arp;
     // Up and down through the chord: 0 1 2 3 2 1 0 1 ...
-    const int order[8] = {0, 1, 2, 3, 2, 1, 0, 1};
+    const int order[8] = { 0, 1, 2, 3, 2, 1, 0, 1 };
     if (section == INTRO || (section == BREAK && bar >= 44)) {
         for (int k = 0; k < 8; ++k) {
             pluck(s.arp, at(bar, 2 * k), float(tones[order[k]]), 0.45f, k % 2 ? 0.5f : -0.5f);
@@ -213,18 +236,27 @@ void arpOfBar(Stems& s, int bar) {
     } else if (section == THEME_B || section == FINALE) {
         for (int k = 0; k < 16; ++k) {
             pluck(s.arp, at(bar, k), float(tones[order[k % 8]] + 12), k % 4 == 0 ? 0.32f : 0.22f,
-                  k % 2 ? 0.6f : -0.6f);
+                k % 2 ? 0.6f : -0.6f);
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 Stems::Stems()
-    : kick(SONG_FRAMES), drums(SONG_FRAMES), bass(SONG_FRAMES), pads(SONG_FRAMES),
-      lead(SONG_FRAMES), arp(SONG_FRAMES), bells(SONG_FRAMES), fx(SONG_FRAMES) {}
+    : kick(SONG_FRAMES)
+    , drums(SONG_FRAMES)
+    , bass(SONG_FRAMES)
+    , pads(SONG_FRAMES)
+    , lead(SONG_FRAMES)
+    , arp(SONG_FRAMES)
+    , bells(SONG_FRAMES)
+    , fx(SONG_FRAMES)
+{
+}
 
-void compose(Stems& s) {
+void compose(Stems& s)
+{
     Rng rng(0x2014A5u);
     for (int bar = 0; bar < 64; ++bar) {
         drumsOfBar(s, bar, rng);
@@ -256,4 +288,4 @@ void compose(Stems& s) {
     bell(s.bells, end, ring, 76.0f, 0.5f, -0.4f);
 }
 
-}  // namespace synth
+} // namespace synth

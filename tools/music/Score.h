@@ -10,23 +10,23 @@
 
 namespace synth {
 
-constexpr long STEP = RATE / 8;   // one sixteenth note at 120 bpm
-constexpr long BAR = 16 * STEP;   // two seconds
+constexpr long STEP = RATE / 8; // one sixteenth note at 120 bpm
+constexpr long BAR = 16 * STEP; // two seconds
 constexpr long SONG_FRAMES = 133L * RATE;
 
 struct Stems {
     Stems();
-    StereoBuffer kick;    // kick drum only (kept out of the reverb)
-    StereoBuffer drums;   // snare, hats, cymbals
+    StereoBuffer kick; // kick drum only (kept out of the reverb)
+    StereoBuffer drums; // snare, hats, cymbals
     StereoBuffer bass;
     StereoBuffer pads;
-    StereoBuffer lead;    // melody and its harmony
-    StereoBuffer arp;     // plucked arpeggios
-    StereoBuffer bells;   // the break's melody and the last note
-    StereoBuffer fx;      // noise riser
-    std::vector<long> kicks;  // start frame of every kick, ascending
+    StereoBuffer lead; // melody and its harmony
+    StereoBuffer arp; // plucked arpeggios
+    StereoBuffer bells; // the break's melody and the last note
+    StereoBuffer fx; // noise riser
+    std::vector<long> kicks; // start frame of every kick, ascending
 };
 
 void compose(Stems& stems);
 
-}  // namespace synth
+} // namespace synth

@@ -16,7 +16,8 @@ using namespace synth;
 namespace {
 
 // Mixes the stems with their echo and reverb into one stereo track.
-void mixDown(Stems& s, StereoBuffer& out) {
+void mixDown(Stems& s, StereoBuffer& out)
+{
     // The kick pushes bass, pads and arpeggio down for a moment: the pulse of the piece.
     duck(s.bass, s.kicks, 0.6f, 0.10f);
     duck(s.pads, s.kicks, 0.55f, 0.18f);
@@ -52,7 +53,8 @@ void mixDown(Stems& s, StereoBuffer& out) {
 
 // Removes subsonic rumble, fades out the last three seconds and brings the
 // peak to 0.85 of full scale through a soft knee, so nothing ever clips.
-void finish(StereoBuffer& m) {
+void finish(StereoBuffer& m)
+{
     const float hpCoeff = std::exp(-2.0f * PI * 25.0f / RATE);
     float prevL = 0.0f, prevR = 0.0f, outL = 0.0f, outR = 0.0f;
     float peak = 0.0f;
@@ -72,10 +74,12 @@ void finish(StereoBuffer& m) {
     auto shape = [&](float x, long i) {
         x *= drive;
         float a = std::fabs(x);
-        if (a > knee) a = knee + (1.0f - knee) * std::tanh((a - knee) / (1.0f - knee));
+        if (a > knee)
+            a = knee + (1.0f - knee) * std::tanh((a - knee) / (1.0f - knee));
         float y = std::copysign(a, x) * 0.8f;
         long left = m.frames - i;
-        if (left < fade) y *= 0.5f - 0.5f * std::cos(PI * float(left) / float(fade));
+        if (left < fade)
+            y *= 0.5f - 0.5f * std::cos(PI * float(left) / float(fade));
         return y;
     };
     for (long i = 0; i < m.frames; ++i) {
@@ -84,9 +88,10 @@ void finish(StereoBuffer& m) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::printf("Usage: make_music OUTPUT.ogg\n");
         return 1;
