@@ -1,5 +1,6 @@
 #include "Dsp.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace synth {
@@ -22,6 +23,12 @@ uint32_t Rng::next()
 float Rng::uniform() { return (next() >> 8) * (1.0f / 16777216.0f); }
 
 float Rng::bipolar() { return uniform() * 2.0f - 1.0f; }
+
+void Rng::skip(long count)
+{
+    for (long i = 0; i < count; ++i)
+        next();
+}
 
 // Correction that rounds off the saw's jump over one sample on either side.
 static float polyBlep(float t, float dt)
@@ -95,19 +102,49 @@ float Svf::highpass(float x)
     return hp;
 }
 
-StereoBuffer::StereoBuffer(long n)
-    : frames(n)
+StereoBuffer::StereoBuffer(long n, long at)
+    : first(at)
+    , frames(n)
     , left(n, 0.0f)
     , right(n, 0.0f)
 {
 }
 
+long StereoBuffer::framesBeforeEnd(long at, long count) const
+{
+    return std::max(0L, std::min(count, end() - at));
+}
+
 void StereoBuffer::mix(const StereoBuffer& other, float gain)
 {
-    for (long i = 0; i < frames && i < other.frames; ++i) {
-        left[i] += gain * other.left[i];
-        right[i] += gain * other.right[i];
+    long from = std::max(first, other.first);
+    long to = std::min(end(), other.end());
+    for (long f = from; f < to; ++f) {
+        left[f - first] += gain * other.left[f - other.first];
+        right[f - first] += gain * other.right[f - other.first];
     }
+}
+
+void StereoBuffer::extendTo(long last)
+{
+    if (last <= end())
+        return;
+    frames = last - first;
+    left.resize(frames, 0.0f);
+    right.resize(frames, 0.0f);
+}
+
+StereoBuffer StereoBuffer::cutFront(long count)
+{
+    extendTo(first + count);
+    StereoBuffer front(count, first);
+    std::copy(left.begin(), left.begin() + count, front.left.begin());
+    std::copy(right.begin(), right.begin() + count, front.right.begin());
+    left.erase(left.begin(), left.begin() + count);
+    right.erase(right.begin(), right.begin() + count);
+    first += count;
+    frames -= count;
+    return front;
 }
 
 void panGains(float pan, float& l, float& r)
