@@ -20,8 +20,10 @@ class Rng {
 public:
     explicit Rng(uint32_t seed);
     uint32_t next();
-    float uniform();  // [0, 1)
-    float bipolar();  // [-1, 1)
+    float uniform(); // [0, 1)
+    float bipolar(); // [-1, 1)
+    // Moves on past `count` numbers without using them.
+    void skip(long count);
 
 private:
     uint32_t state;
@@ -50,18 +52,30 @@ private:
     float lp = 0.0f, bp = 0.0f, hp = 0.0f;
 };
 
-// Two channels of float samples of a fixed length. Writes past the end are dropped.
+// Two channels of float samples for the song's frames [first, first + frames).
+// Writes outside them are dropped.
 struct StereoBuffer {
-    explicit StereoBuffer(long frames);
-    void add(long frame, float l, float r) {
-        if (frame >= 0 && frame < frames) {
-            left[frame] += l;
-            right[frame] += r;
+    explicit StereoBuffer(long frames, long first = 0);
+    void add(long frame, float l, float r)
+    {
+        long i = frame - first;
+        if (i >= 0 && i < frames) {
+            left[i] += l;
+            right[i] += r;
         }
     }
-    // Adds `gain` times `other` (same length).
+    long end() const { return first + frames; }
+    // How many of the `count` frames from `at` come before the end of the buffer.
+    long framesBeforeEnd(long at, long count) const;
+    // Adds `gain` times `other` on the frames both buffers hold.
     void mix(const StereoBuffer& other, float gain);
+    // Grows the buffer with silence up to frame `last` (exclusive).
+    void extendTo(long last);
+    // Moves the first `count` frames (silence where nothing was added) out
+    // into a buffer of their own; this one then starts right after them.
+    StereoBuffer cutFront(long count);
 
+    long first;
     long frames;
     std::vector<float> left;
     std::vector<float> right;
@@ -70,4 +84,4 @@ struct StereoBuffer {
 // Equal-power pan gains for pan in [-1, 1].
 void panGains(float pan, float& l, float& r);
 
-}  // namespace synth
+} // namespace synth

@@ -8,14 +8,16 @@ namespace synth {
 
 namespace {
 
-bool writePage(std::FILE* file, const ogg_page& page) {
-    return std::fwrite(page.header, 1, page.header_len, file) == size_t(page.header_len) &&
-           std::fwrite(page.body, 1, page.body_len, file) == size_t(page.body_len);
+bool writePage(std::FILE* file, const ogg_page& page)
+{
+    return std::fwrite(page.header, 1, page.header_len, file) == size_t(page.header_len)
+        && std::fwrite(page.body, 1, page.body_len, file) == size_t(page.body_len);
 }
 
-}  // namespace
+} // namespace
 
-bool writeOgg(const std::string& path, const StereoBuffer& music, float quality) {
+bool writeOgg(const std::string& path, const StereoBuffer& music, float quality)
+{
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) {
         std::printf("Cannot write %s\n", path.c_str());
@@ -47,7 +49,8 @@ bool writeOgg(const std::string& path, const StereoBuffer& music, float quality)
     ogg_stream_packetin(&stream, &headerCode);
     ogg_page page;
     // The audio data starts on a fresh page, as decoders expect.
-    while (ok && ogg_stream_flush(&stream, &page) != 0) ok = writePage(file, page);
+    while (ok && ogg_stream_flush(&stream, &page) != 0)
+        ok = writePage(file, page);
 
     const long CHUNK = 1024;
     long done = 0;
@@ -78,7 +81,8 @@ bool writeOgg(const std::string& path, const StereoBuffer& music, float quality)
                 ogg_stream_packetin(&stream, &packet);
                 while (ok && ogg_stream_pageout(&stream, &page) != 0) {
                     ok = writePage(file, page);
-                    if (ogg_page_eos(&page)) ended = true;
+                    if (ogg_page_eos(&page))
+                        ended = true;
                 }
             }
         }
@@ -89,9 +93,11 @@ bool writeOgg(const std::string& path, const StereoBuffer& music, float quality)
     vorbis_dsp_clear(&dsp);
     vorbis_comment_clear(&comment);
     vorbis_info_clear(&info);
-    if (std::fclose(file) != 0) ok = false;
-    if (!ok) std::printf("Cannot write %s\n", path.c_str());
+    if (std::fclose(file) != 0)
+        ok = false;
+    if (!ok)
+        std::printf("Cannot write %s\n", path.c_str());
     return ok;
 }
 
-}  // namespace synth
+} // namespace synth

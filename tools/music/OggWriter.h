@@ -12,4 +12,4 @@ namespace synth {
 // quality (-0.1 .. 1). Prints a line and returns false on failure.
 bool writeOgg(const std::string& path, const StereoBuffer& music, float quality);
 
-}  // namespace synth
+} // namespace synth

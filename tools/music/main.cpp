@@ -4,55 +4,51 @@
 // from a seeded generator and the Ogg stream has a fixed serial number.
 
 #include "Dsp.h"
-#include "Effects.h"
+#include "Mixer.h"
 #include "OggWriter.h"
 #include "Score.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 using namespace synth;
 
 namespace {
 
-// Mixes the stems with their echo and reverb into one stereo track.
-void mixDown(Stems& s, StereoBuffer& out) {
-    // The kick pushes bass, pads and arpeggio down for a moment: the pulse of the piece.
-    duck(s.bass, s.kicks, 0.6f, 0.10f);
-    duck(s.pads, s.kicks, 0.55f, 0.18f);
-    duck(s.arp, s.kicks, 0.3f, 0.10f);
-
-    StereoBuffer echoSend(SONG_FRAMES);
-    echoSend.mix(s.lead, 0.45f);
-    echoSend.mix(s.bells, 0.5f);
-    echoSend.mix(s.arp, 0.3f);
-    StereoBuffer wet(SONG_FRAMES);
-    pingPongEcho(echoSend, wet, 3 * STEP, 0.45f, 0.5f);
-
-    StereoBuffer reverbSend(SONG_FRAMES);
-    reverbSend.mix(s.drums, 0.25f);
-    reverbSend.mix(s.pads, 0.5f);
-    reverbSend.mix(s.lead, 0.35f);
-    reverbSend.mix(s.arp, 0.4f);
-    reverbSend.mix(s.bells, 0.6f);
-    reverbSend.mix(s.fx, 0.4f);
-    reverbSend.mix(wet, 0.5f);
-    reverb(reverbSend, wet, 2.6f, 0.22f);
-
-    out.mix(s.kick, 0.55f);
-    out.mix(s.drums, 1.2f);
-    out.mix(s.bass, 1.3f);
-    out.mix(s.pads, 1.8f);
-    out.mix(s.lead, 0.7f);
-    out.mix(s.arp, 1.0f);
-    out.mix(s.bells, 0.7f);
-    out.mix(s.fx, 0.35f);
-    out.mix(wet, 1.0f);
+// Renders the score into `track` a bar at a time, so that only a few
+// seconds of each stem are ever held. Each note is rendered whole in the bar
+// where it starts, and its tail waits in its stem for the bars after; a bar is
+// mixed as soon as its notes are in, since no later note reaches back into it.
+// Blocks start on bar lines because the composer writes each stem bar by bar:
+// every sample then sums its notes in the order they were written.
+void render(const Score& score, StereoBuffer& track)
+{
+    Mixer mixer(score.kicks);
+    std::vector<StereoBuffer> stems(STEM_COUNT, StereoBuffer(0));
+    for (long from = 0; from < SONG_FRAMES; from += BAR) {
+        long to = std::min(from + BAR, SONG_FRAMES);
+        for (const Note& note : score.notes) {
+            if (note.at < from || note.at >= to)
+                continue;
+            StereoBuffer& stem = stems[note.stem];
+            // Frames past the end of the song are never heard.
+            stem.extendTo(std::min(note.at + note.frames, SONG_FRAMES));
+            Rng rng = note.rng;
+            note.play(stem, rng);
+        }
+        std::vector<StereoBuffer> block;
+        for (StereoBuffer& stem : stems)
+            block.push_back(stem.cutFront(to - from));
+        mixer.mix(block, track);
+    }
 }
 
 // Removes subsonic rumble, fades out the last three seconds and brings the
 // peak to 0.85 of full scale through a soft knee, so nothing ever clips.
-void finish(StereoBuffer& m) {
+void finish(StereoBuffer& m)
+{
     const float hpCoeff = std::exp(-2.0f * PI * 25.0f / RATE);
     float prevL = 0.0f, prevR = 0.0f, outL = 0.0f, outR = 0.0f;
     float peak = 0.0f;
@@ -72,10 +68,12 @@ void finish(StereoBuffer& m) {
     auto shape = [&](float x, long i) {
         x *= drive;
         float a = std::fabs(x);
-        if (a > knee) a = knee + (1.0f - knee) * std::tanh((a - knee) / (1.0f - knee));
+        if (a > knee)
+            a = knee + (1.0f - knee) * std::tanh((a - knee) / (1.0f - knee));
         float y = std::copysign(a, x) * 0.8f;
         long left = m.frames - i;
-        if (left < fade) y *= 0.5f - 0.5f * std::cos(PI * float(left) / float(fade));
+        if (left < fade)
+            y *= 0.5f - 0.5f * std::cos(PI * float(left) / float(fade));
         return y;
     };
     for (long i = 0; i < m.frames; ++i) {
@@ -84,20 +82,18 @@ void finish(StereoBuffer& m) {
     }
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::printf("Usage: make_music OUTPUT.ogg\n");
         return 1;
     }
+    // The track is the only buffer that spans the whole song: `finish` needs
+    // its loudest sample before it can shape any of them.
     StereoBuffer track(SONG_FRAMES);
-    {
-        // The stems take about 400 MB; they go as soon as the mix is made.
-        Stems stems;
-        compose(stems);
-        mixDown(stems, track);
-    }
+    render(compose(), track);
     finish(track);
     return writeOgg(argv[1], track, 0.3f) ? 0 : 1;
 }
