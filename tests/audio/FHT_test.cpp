@@ -251,6 +251,17 @@ double norm2(const std::vector<double>& v)
     return std::sqrt(s);
 }
 
+// The Euclidean norm of got[0 .. n-1] - exact, n = exact.size().
+double distance(const float* got, const std::vector<double>& exact)
+{
+    double s = 0.0;
+    for (size_t k = 0; k < exact.size(); ++k) {
+        const double d = got[k] - exact[k];
+        s += d * d;
+    }
+    return std::sqrt(s);
+}
+
 // Error bound of the transform, in the Euclidean norm of the whole coefficient
 // vector (first order in the unit round-off epsilon = 2^-24). One level of
 // butterflies maps (E, O) to (E + T O, E - T O), where T pairs O[i] with
@@ -346,11 +357,8 @@ TEST_P(HartleyAccuracy, TransformMatchesDirectSumWithinRoundingBound)
     std::vector<float> p = x;
     fht.transform(p.data());
 
-    std::vector<double> error(exact.size());
-    for (size_t k = 0; k < exact.size(); ++k)
-        error[k] = p[k] - exact[k];
     const double bound = transformErrorBound(size, norm2(exact));
-    EXPECT_LE(norm2(error), bound) << "N = " << size << ", " << signalName(signal);
+    EXPECT_LE(distance(p.data(), exact), bound) << "N = " << size << ", " << signalName(signal);
 
     // The magnitudes follow from the coefficients: |X[k]|^2 = (H[k]^2 + H[N-k]^2) / 2.
     std::vector<float> s = x;
@@ -423,19 +431,28 @@ TEST(FHT, FastPathsGiveTheSameFloatsAsThePlainRecursion)
     }
 }
 
+// A block of n < N values is transformed with the table of N (every N/n-th
+// angle), so it meets the same error bound as a whole transform of n values.
 TEST(FHT, RecursionOnASubBlockTransformsOnlyThatBlock)
 {
     std::mt19937 rng(7u);
     FHT fht(8);
-    Reference ref(fht);
     const std::vector<float> x = randomBlock(256, rng);
     for (int n = 8; n <= 128; n *= 2) {
         for (int k = 0; k + n <= 256; k += 3 * n) {
-            std::vector<float> expected = x;
-            ref.recurse(expected.data(), n, k);
+            SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k));
             std::vector<float> got = x;
             fht._transform(got.data(), n, k);
-            EXPECT_EQ(firstDifference(got, expected, 256), -1) << "n = " << n << ", k = " << k;
+
+            const std::vector<double> exact
+                = directHartley(std::vector<float>(x.begin() + k, x.begin() + k + n));
+            EXPECT_LE(distance(got.data() + k, exact), transformErrorBound(n, norm2(exact)));
+            for (int i = 0; i < 256; ++i) {
+                if (i < k || i >= k + n) {
+                    ASSERT_EQ(bits(got[static_cast<size_t>(i)]), bits(x[static_cast<size_t>(i)]))
+                        << "outside, at " << i;
+                }
+            }
         }
     }
 }
