@@ -16,11 +16,13 @@
 //
 // The results are fixed operation by operation (single precision unless stated,
 // sums left to right, no contraction into fused multiply-adds). transform() and
-// the spectra use a fast iterative form of the recursion _transform(): the
-// kernels gather their samples straight from the input, the levels of
-// butterflies run in place on pairs of indices i and h - i, four pairs at a
-// time with SSE2, and N = 32 is done whole in registers. Every path gives the
-// same floats as the recursion, bit for bit.
+// the spectra use a fast iterative form of the recursion _transform()
+// (HartleyKernels.h): the kernels gather their samples straight from the
+// input, the levels of butterflies run in place on pairs of indices i and
+// h - i, four pairs at a time with SSE2, and N = 32 is done whole in registers.
+// Every path gives the same floats as the recursion, bit for bit. Built with
+// FHT_SCALAR defined (the library demo_fht_scalar), every path runs one value at
+// a time.
 //
 // An exponent below 3 (or above 29, where 2N overflows an int) gives an invalid
 // analyser: size 0, exponent -1, no arrays. Every operation on it returns at
@@ -37,13 +39,13 @@ public:
     void makeCasTable();
 
     // d[i] = s[i] for i < N.
-    void copy(float* d, float* s);
+    void copy(float* d, const float* s);
     // d[i] = 0 for i < N.
     void clear(float* d);
     // p[i] *= k for i < N/2.
     void scale(float* p, float k);
     // d[i] = d[i]*w + s[i]*(1 - w) for i < N/2.
-    void ewma(float* d, float* s, float w);
+    void ewma(float* d, const float* s, float w);
 
     // p[0 .. N-1] becomes its unnormalised Hartley transform
     // H[k] = sum over n of p[n] * (cos(2 pi n k / N) + sin(2 pi n k / N)).
@@ -80,9 +82,6 @@ public:
     const int* getLogIndex() const { return logIndex; }
 
 private:
-    // The fast form of transform() for N >= 16; same arithmetic as _transform(p, N, 0).
-    void transformIterative(float* p);
-
     int exponent;
     int size;
     float* scratch;

@@ -10,7 +10,8 @@
 // The results are fixed operation by operation: squares and their sum in
 // single precision, the halving and the root in double precision rounded to
 // single. The SSE2 forms (every x86-64 processor has SSE2) give the same
-// floats bit for bit; defining FHT_SCALAR selects the plain forms.
+// floats bit for bit; defining FHT_SCALAR selects the plain forms, here and in
+// HartleyKernels.cpp (the library demo_fht_scalar is built that way).
 
 #include <cmath>
 
@@ -23,11 +24,14 @@
 
 namespace hartley {
 
+// The smallest float whose half is still a normal number. From here up,
+// halving in single precision is exact, so the single-precision root of the
+// half equals the double-precision one rounded to single; below it, the half
+// would be subnormal and could round, and the roots take the double path.
+constexpr float NORMAL_HALF_MIN = 0x1p-125f;
+
 // sqrt(p / 2) in double precision, rounded to single.
-inline float halfRoot(float p)
-{
-    return static_cast<float>(std::sqrt(p * 0.5));
-}
+inline float halfRoot(float p) { return static_cast<float>(std::sqrt(p * 0.5)); }
 
 // p[0] = 2 H[0]^2 and p[i] = H[i]^2 + H[N-i]^2 for i = 1 .. N/2 - 1; p[N/2 .. N-1]
 // keep their coefficients. size = N >= 8.
@@ -55,12 +59,12 @@ inline void halfRoots(float* p, int count)
 {
     int i = 0;
 #if FHT_SIMD
-    // For p >= 2^-125 the halving is exact in single precision too, and a root
-    // taken in double precision and rounded to single is the correctly rounded
-    // single-precision root (53 >= 2 * 24 + 2 bits), which sqrtps gives. Blocks
-    // with a smaller value (whose half would be subnormal) take the double path.
+    // For p >= NORMAL_HALF_MIN the halving is exact in single precision too,
+    // and a root taken in double precision and rounded to single is the
+    // correctly rounded single-precision root (53 >= 2 * 24 + 2 bits), which
+    // sqrtps gives. Blocks with a smaller value take the double path.
     const __m128 halfV = _mm_set1_ps(0.5f);
-    const __m128 small = _mm_set1_ps(0x1p-125f);
+    const __m128 small = _mm_set1_ps(NORMAL_HALF_MIN);
     for (; i + 4 <= count; i += 4) {
         const __m128 v = _mm_loadu_ps(p + i);
         if (_mm_movemask_ps(_mm_cmplt_ps(v, small)) == 0) {

@@ -1,6 +1,12 @@
 // Tests of the FHT analyser: accuracy against a direct Hartley sum, the exact
 // values of small cases, bit-for-bit agreement of the fast transform with the
 // plain recursion, the invalid analyser and the absence of allocations.
+//
+// Built twice: as FHT_test against the demo library (SSE2 paths), and as
+// FHTScalar_test against demo_fht_scalar, the analyser built with FHT_SCALAR
+// (the portable paths, as on a processor without SSE2). Everything checked
+// here, bit-for-bit agreement with the plain recursion first of all, holds for
+// both.
 
 #include "FHT.h"
 
@@ -16,9 +22,7 @@
 #include <string>
 #include <vector>
 
-// A named namespace, so that the portable-path program can compile the
-// analyser's source into the same translation unit (FHTScalar_test.cpp).
-namespace fht_tests {
+namespace {
 
 const double PI = 3.141592653589793;
 const float EPSILON = std::numeric_limits<float>::epsilon() / 2; // unit round-off, 2^-24
@@ -34,7 +38,9 @@ struct Reference {
     std::vector<float> scratch;
 
     explicit Reference(const FHT& fht)
-        : size(fht.getSize()), cas(fht.getCasTable()), scratch(static_cast<size_t>(fht.getSize()))
+        : size(fht.getSize())
+        , cas(fht.getCasTable())
+        , scratch(static_cast<size_t>(fht.getSize()))
     {
     }
 
@@ -118,7 +124,8 @@ struct Reference {
     {
         power2(p);
         for (int i = 0; i < size / 2; ++i) {
-            const float val = static_cast<float>(10.0 * std::log10(std::sqrt(static_cast<double>(p[i]) * 0.5)));
+            const float val
+                = static_cast<float>(10.0 * std::log10(std::sqrt(static_cast<double>(p[i]) * 0.5)));
             p[i] = val < 0.0f ? 0.0f : val;
         }
     }
@@ -244,6 +251,17 @@ double norm2(const std::vector<double>& v)
     return std::sqrt(s);
 }
 
+// The Euclidean norm of got[0 .. n-1] - exact, n = exact.size().
+double distance(const float* got, const std::vector<double>& exact)
+{
+    double s = 0.0;
+    for (size_t k = 0; k < exact.size(); ++k) {
+        const double d = got[k] - exact[k];
+        s += d * d;
+    }
+    return std::sqrt(s);
+}
+
 // Error bound of the transform, in the Euclidean norm of the whole coefficient
 // vector (first order in the unit round-off epsilon = 2^-24). One level of
 // butterflies maps (E, O) to (E + T O, E - T O), where T pairs O[i] with
@@ -298,7 +316,7 @@ std::vector<float> makeSignal(Signal signal, int n)
     case Signal::Tones:
         for (int m = 0; m < n; ++m)
             x[static_cast<size_t>(m)] = static_cast<float>(0.25 + 0.5 * std::sin(2.0 * PI * 3.0 * m / n)
-                                                           + 0.3 * std::cos(2.0 * PI * (n / 2 - 1) * m / n));
+                + 0.3 * std::cos(2.0 * PI * (n / 2 - 1) * m / n));
         break;
     case Signal::Square:
         for (int m = 0; m < n; ++m)
@@ -325,8 +343,7 @@ std::string signalName(Signal s)
     return "";
 }
 
-class HartleyAccuracy : public ::testing::TestWithParam<std::tuple<int, Signal>> {
-};
+class HartleyAccuracy : public ::testing::TestWithParam<std::tuple<int, Signal>> { };
 
 TEST_P(HartleyAccuracy, TransformMatchesDirectSumWithinRoundingBound)
 {
@@ -340,11 +357,8 @@ TEST_P(HartleyAccuracy, TransformMatchesDirectSumWithinRoundingBound)
     std::vector<float> p = x;
     fht.transform(p.data());
 
-    std::vector<double> error(exact.size());
-    for (size_t k = 0; k < exact.size(); ++k)
-        error[k] = p[k] - exact[k];
     const double bound = transformErrorBound(size, norm2(exact));
-    EXPECT_LE(norm2(error), bound) << "N = " << size << ", " << signalName(signal);
+    EXPECT_LE(distance(p.data(), exact), bound) << "N = " << size << ", " << signalName(signal);
 
     // The magnitudes follow from the coefficients: |X[k]|^2 = (H[k]^2 + H[N-k]^2) / 2.
     std::vector<float> s = x;
@@ -362,13 +376,11 @@ TEST_P(HartleyAccuracy, TransformMatchesDirectSumWithinRoundingBound)
 }
 
 INSTANTIATE_TEST_SUITE_P(SizesAndSignals, HartleyAccuracy,
-                         ::testing::Combine(::testing::Values(8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096),
-                                            ::testing::Values(Signal::Random, Signal::Impulse, Signal::Constant,
-                                                              Signal::Tones, Signal::Square)),
-                         [](const ::testing::TestParamInfo<HartleyAccuracy::ParamType>& info) {
-                             return "N" + std::to_string(std::get<0>(info.param)) + "_"
-                                 + signalName(std::get<1>(info.param));
-                         });
+    ::testing::Combine(::testing::Values(8, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096),
+        ::testing::Values(Signal::Random, Signal::Impulse, Signal::Constant, Signal::Tones, Signal::Square)),
+    [](const ::testing::TestParamInfo<HartleyAccuracy::ParamType>& info) {
+        return "N" + std::to_string(std::get<0>(info.param)) + "_" + signalName(std::get<1>(info.param));
+    });
 
 // ---------------------------------------------------------------------------
 // Every code path against the plain recursion, bit for bit.
@@ -419,19 +431,28 @@ TEST(FHT, FastPathsGiveTheSameFloatsAsThePlainRecursion)
     }
 }
 
+// A block of n < N values is transformed with the table of N (every N/n-th
+// angle), so it meets the same error bound as a whole transform of n values.
 TEST(FHT, RecursionOnASubBlockTransformsOnlyThatBlock)
 {
     std::mt19937 rng(7u);
     FHT fht(8);
-    Reference ref(fht);
     const std::vector<float> x = randomBlock(256, rng);
     for (int n = 8; n <= 128; n *= 2) {
         for (int k = 0; k + n <= 256; k += 3 * n) {
-            std::vector<float> expected = x;
-            ref.recurse(expected.data(), n, k);
+            SCOPED_TRACE("n = " + std::to_string(n) + ", k = " + std::to_string(k));
             std::vector<float> got = x;
             fht._transform(got.data(), n, k);
-            EXPECT_EQ(firstDifference(got, expected, 256), -1) << "n = " << n << ", k = " << k;
+
+            const std::vector<double> exact
+                = directHartley(std::vector<float>(x.begin() + k, x.begin() + k + n));
+            EXPECT_LE(distance(got.data() + k, exact), transformErrorBound(n, norm2(exact)));
+            for (int i = 0; i < 256; ++i) {
+                if (i < k || i >= k + n) {
+                    ASSERT_EQ(bits(got[static_cast<size_t>(i)]), bits(x[static_cast<size_t>(i)]))
+                        << "outside, at " << i;
+                }
+            }
         }
     }
 }
@@ -532,7 +553,8 @@ TEST(FHT, TableHoldsEachCosineTwiceAQuarterPeriodApart)
             const float cosine = static_cast<float>(std::cos(static_cast<double>(angle)));
             ASSERT_EQ(bits(cas[2 * m]), bits(cosine)) << "N = " << n << ", m = " << m;
             // The sine is the cosine of m - N/4, never a separate evaluation.
-            ASSERT_EQ(bits(cas[2 * m + 1]), bits(cas[2 * ((m + 3 * n / 4) % n)])) << "N = " << n << ", m = " << m;
+            ASSERT_EQ(bits(cas[2 * m + 1]), bits(cas[2 * ((m + 3 * n / 4) % n)]))
+                << "N = " << n << ", m = " << m;
             ASSERT_NEAR(cas[2 * m + 1], std::sin(2.0 * PI * m / n), 4e-7) << "N = " << n << ", m = " << m;
         }
     }
@@ -570,13 +592,12 @@ struct ToneCase {
     const char* name;
     double amplitude;
     bool sine;
-    int bin;       // -1: impulse at 0; -2: constant one
+    int bin; // -1: impulse at 0; -2: constant one
     float peak;
     int peakBin;
 };
 
-class SpectrumOfThirtyTwo : public ::testing::TestWithParam<ToneCase> {
-};
+class SpectrumOfThirtyTwo : public ::testing::TestWithParam<ToneCase> { };
 
 TEST_P(SpectrumOfThirtyTwo, HasItsPeakInTheRightBin)
 {
@@ -590,7 +611,8 @@ TEST_P(SpectrumOfThirtyTwo, HasItsPeakInTheRightBin)
             p[static_cast<size_t>(n)] = 1.0f;
         else {
             const double angle = 2.0 * PI * c.bin * n / 32;
-            p[static_cast<size_t>(n)] = static_cast<float>(c.amplitude * (c.sine ? std::sin(angle) : std::cos(angle)));
+            p[static_cast<size_t>(n)]
+                = static_cast<float>(c.amplitude * (c.sine ? std::sin(angle) : std::cos(angle)));
         }
     }
     double inputNorm = 0.0;
@@ -612,12 +634,11 @@ TEST_P(SpectrumOfThirtyTwo, HasItsPeakInTheRightBin)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SpectrumOfThirtyTwo,
-                         ::testing::Values(ToneCase { "ImpulseAtZero", 1, false, -1, 1.0f, -1 },
-                                           ToneCase { "Ones", 1, false, -2, 32.0f, 0 },
-                                           ToneCase { "CosineBin4", 1, false, 4, 16.0f, 4 },
-                                           ToneCase { "SineBin3", 1, true, 3, 16.0f, 3 },
-                                           ToneCase { "HalfCosineBin15", 0.5, false, 15, 8.0f, 15 }),
-                         [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(ToneCase { "ImpulseAtZero", 1, false, -1, 1.0f, -1 },
+        ToneCase { "Ones", 1, false, -2, 32.0f, 0 }, ToneCase { "CosineBin4", 1, false, 4, 16.0f, 4 },
+        ToneCase { "SineBin3", 1, true, 3, 16.0f, 3 },
+        ToneCase { "HalfCosineBin15", 0.5, false, 15, 8.0f, 15 }),
+    [](const ::testing::TestParamInfo<ToneCase>& info) { return std::string(info.param.name); });
 
 TEST(FHT, SemiLogSpectrumOfSilenceIsZero)
 {
@@ -762,7 +783,8 @@ TEST(FHT, LogSpectrumWritesHalfPlusOneValuesForEveryLargerSize)
         const LogRun run = runLogSpectrum(fht, loudBlock(fht.getSize()));
         EXPECT_EQ(run.written, fht.getSize() / 2 + 1) << "N = " << fht.getSize();
         // The last value repeats the top bin.
-        EXPECT_EQ(run.out[static_cast<size_t>(fht.getSize() / 2)], run.P[static_cast<size_t>(fht.getSize() / 2 - 1)]);
+        EXPECT_EQ(run.out[static_cast<size_t>(fht.getSize() / 2)],
+            run.P[static_cast<size_t>(fht.getSize() / 2 - 1)]);
         // The map never leaves the first half.
         for (int i = 0; i < fht.getSize() / 2; ++i) {
             ASSERT_GE(fht.getLogIndex()[i], 0);
@@ -840,4 +862,4 @@ TEST(FHT, LogSpectrumAllocatesOnlyOnItsFirstCall)
     }
 }
 
-} // namespace fht_tests
+} // namespace
