@@ -155,17 +155,14 @@ Rgba over(const Texel& t, bool alphaKept)
     return Rgba { mix(t.r, kBackground.r), mix(t.g, kBackground.g), mix(t.b, kBackground.b), 255 };
 }
 
-using testgl::describe;
-
 // Checks the centre of every texel of a picture drawn with `size` pixels per texel at (x0, y0).
 void expectPicture(const Picture& p, int x0, int y0, int size, bool alphaKept)
 {
     for (int y = 0; y < p.h; ++y) {
         for (int x = 0; x < p.w; ++x) {
-            Rgba want = over(p.at(x, y), alphaKept);
-            Rgba got = testgl::pixel(x0 + x * size + size / 2, y0 + y * size + size / 2);
-            EXPECT_TRUE(testgl::near(got, want))
-                << "texel (" << x << ", " << y << "): got " << describe(got) << ", want " << describe(want);
+            EXPECT_TRUE(testgl::pixelIs(
+                x0 + x * size + size / 2, y0 + y * size + size / 2, over(p.at(x, y), alphaKept)))
+                << "texel (" << x << ", " << y << ")";
         }
     }
 }
@@ -433,10 +430,10 @@ TEST_F(GObjectTest, NearestFilteringKeepsSquareTexels)
     image.addTexture(made(testgl::Layout::RGB24, kFour), false);
     image.draw();
     // Both sides of the boundary between red and green are pure.
-    EXPECT_TRUE(testgl::near(testgl::pixel(131, 110), { 255, 0, 0, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(132, 110), { 0, 255, 0, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 131), { 255, 0, 0, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 132), { 0, 0, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(131, 110, { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(132, 110, { 0, 255, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 131, { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 132, { 0, 0, 255, 255 }));
 }
 
 TEST_F(GObjectTest, LinearFilteringBlendsAtTheBoundaryButNotAtTheClampedEdge)
@@ -449,8 +446,7 @@ TEST_F(GObjectTest, LinearFilteringBlendsAtTheBoundaryButNotAtTheClampedEdge)
     EXPECT_GT(boundary.g, 60);
     // At the left edge a repeating texture would take in the green of the
     // other side; clamped to the edge it stays red.
-    Rgba edge = testgl::pixel(100, 100);
-    EXPECT_TRUE(testgl::near(edge, { 255, 0, 0, 255 })) << describe(edge);
+    EXPECT_TRUE(testgl::pixelIs(100, 100, { 255, 0, 0, 255 }));
 }
 
 TEST_F(GObjectTest, AddMipMapBuildsTheLevelChainWithTheGivenFilters)
@@ -482,7 +478,7 @@ TEST_F(GObjectTest, UntexturedObjectDrawsWithTexturingDisabled)
     image.draw();
     EXPECT_FALSE(image.seen.texture2D);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 0, 0, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 110, { 0, 0, 255, 255 }));
     glDeleteTextures(1, &other);
 }
 
@@ -527,9 +523,9 @@ TEST_F(GObjectTest, ColourIsAppliedAndLeftCurrent)
 
     glColor4f(0, 1, 0, 1);
     plain.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), { 0, 255, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(210, 110, { 0, 255, 0, 255 }));
     coloured.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 110, { 255, 0, 0, 255 }));
     GLfloat current[4];
     glGetFloatv(GL_CURRENT_COLOR, current);
     EXPECT_FLOAT_EQ(current[0], 1.0f);
@@ -538,7 +534,7 @@ TEST_F(GObjectTest, ColourIsAppliedAndLeftCurrent)
     clearToBackground();
     glColor4f(1, 0, 0, 1);
     plain.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(210, 110, { 255, 0, 0, 255 }));
 }
 
 TEST_F(GObjectTest, WireframeDrawsOutlinesAndTheNextObjectSetsItsOwnMode)
@@ -551,20 +547,20 @@ TEST_F(GObjectTest, WireframeDrawsOutlinesAndTheNextObjectSetsItsOwnMode)
     GLint mode[2] = { 0, 0 };
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_LINE);
-    EXPECT_TRUE(testgl::near(testgl::pixel(100, 150), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 100), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), kBackground));
+    EXPECT_TRUE(testgl::pixelIs(100, 150, { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(150, 100, { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(150, 150, kBackground));
 
     Probe filled(rect(300, 100, 20, 20));
     filled.draw();
     EXPECT_EQ(filled.seen.polygonMode[0], GL_FILL);
-    EXPECT_TRUE(testgl::near(testgl::pixel(310, 110), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(310, 110, { 255, 255, 255, 255 }));
 
     // And back: the switch is the object's own.
     wire.enableWireframe(false);
     clearToBackground();
     wire.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(150, 150, { 255, 255, 255, 255 }));
 }
 
 // ---------------------------------------------------------------------------
@@ -607,10 +603,8 @@ TEST_P(TransformTable, BarLandsWhereTheOrderPutsIt)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(before[i], after[i]) << "draw() must leave the matrix as it found it";
 
-    EXPECT_TRUE(testgl::near(testgl::pixel(c.litX, c.litY), { 255, 255, 255, 255 }))
-        << "not drawn where expected";
-    EXPECT_TRUE(testgl::near(testgl::pixel(c.darkX, c.darkY), kBackground))
-        << "drawn where a wrong order puts it";
+    EXPECT_TRUE(testgl::pixelIs(c.litX, c.litY, { 255, 255, 255, 255 })) << "not drawn where expected";
+    EXPECT_TRUE(testgl::pixelIs(c.darkX, c.darkY, kBackground)) << "drawn where a wrong order puts it";
 }
 
 INSTANTIATE_TEST_SUITE_P(GObject, TransformTable,
@@ -639,8 +633,8 @@ TEST_F(GObjectTest, MoveReplacesThePosition)
     image.move(100, 100, 0);
     image.move(100, 100, 0);
     image.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 210), kBackground));
+    EXPECT_TRUE(testgl::pixelIs(110, 110, { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(210, 210, kBackground));
     image.move(GVector3D(1, 2, 3));
     image.move(GVector3D(1, 2, 3));
     EXPECT_EQ(image.position.x, 1.0f);

@@ -342,14 +342,14 @@ TEST_F(CTunnelTest, FramesShowTheGatesGrowingTowardsTheViewer)
         int edge = outerLeftEdge();
         EXPECT_NEAR(edge, predictedLeftEdge(largest), 1.5);
         const testgl::Rgba& colour = GATE_COLOURS[tunnel->getGateOfSlot(1) % 3];
-        EXPECT_TRUE(testgl::near(testgl::pixel(edge + 2, 384), colour, 8));
+        EXPECT_TRUE(testgl::pixelIs(edge + 2, 384, colour, 8));
 
         // The nearest slot's smaller gate shows inside it, in its colour.
         float nearest = tunnel->getSlotScale(0);
         int inner = static_cast<int>(std::ceil(predictedLeftEdge(nearest)));
-        EXPECT_TRUE(testgl::near(testgl::pixel(inner + 2, 384), GATE_COLOURS[tunnel->getGateOfSlot(0) % 3], 8));
+        EXPECT_TRUE(testgl::pixelIs(inner + 2, 384, GATE_COLOURS[tunnel->getGateOfSlot(0) % 3], 8));
         // And the centre of the tunnel is open.
-        EXPECT_TRUE(testgl::near(testgl::pixel(512, 384), testgl::Rgba{0, 0, 0, 0}));
+        EXPECT_TRUE(testgl::pixelIs(512, 384, testgl::Rgba { 0, 0, 0, 0 }));
 
         // From frame to frame the gates grow by the factor 1.08.
         double halfWidth = 512.0 - edge;
