@@ -7,6 +7,7 @@
 #include "CScroller.h"
 
 #include "GLWindow.h"
+#include "ScrollerProbe.h"
 #include "TestClock.h"
 
 #include <GL/gl.h>
@@ -25,17 +26,6 @@ namespace {
 // llvmpipe rasterises on the calling thread: the only threads in play are the
 // ones under test.
 const int g_singleThreadedGL = setenv("LP_NUM_THREADS", "0", 0);
-
-class ScrollerProbe : public CScroller {
-public:
-    explicit ScrollerProbe(SDL_Surface* screen)
-        : CScroller(screen)
-    {
-    }
-    using CScroller::levels;
-    using CScroller::mirrorLevels;
-    using CScroller::ready;
-};
 
 bool drawFrame(CScroller& part)
 {

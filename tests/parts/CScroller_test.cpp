@@ -9,6 +9,7 @@
 #include "AllocCounter.h"
 #include "DemoGL.h"
 #include "GLWindow.h"
+#include "ScrollerProbe.h"
 #include "TestClock.h"
 #include "TestFiles.h"
 
@@ -34,31 +35,6 @@ const int W = 1024;
 const int H = 768;
 const long BASE_SECONDS = 1000;
 const char* const FONT_PATH = "data/scroller/FreeMonoBold.ttf";
-
-// The hand-over between the audio thread and update(): the band levels, finer
-// than a pixel and replaced between two frames, and the flag that hands them
-// over. The tests read and set only these; everything else is observed from
-// outside, in pixels, GL state and the public interface.
-class ScrollerProbe : public CScroller {
-public:
-    explicit ScrollerProbe(SDL_Surface* screen)
-        : CScroller(screen)
-    {
-    }
-    using CScroller::levels;
-    using CScroller::mirrorLevels;
-    using CScroller::ready;
-
-    // Hands `bands` over as the effect does.
-    void setFreshLevels(const float (&bands)[4])
-    {
-        for (int i = 0; i < 4; ++i) {
-            levels[i] = bands[i];
-            mirrorLevels[i] = bands[3 - i];
-        }
-        ready.store(true);
-    }
-};
 
 // One frame as the driver draws it. A `shift` moves all the part draws that many
 // pixels to the right (a model-view translation), to bring a later stretch of

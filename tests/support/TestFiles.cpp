@@ -54,10 +54,8 @@ const char* kindName(PictureKind kind)
     case PictureKind::PngRGB: return "PngRGB";
     case PictureKind::PngRGBA: return "PngRGBA";
     case PictureKind::PngGrey: return "PngGrey";
-    case PictureKind::PngGreyAlpha:
-        return "PngGreyAlpha";
-    case PictureKind::PngPalette:
-        return "PngPalette";
+    case PictureKind::PngGreyAlpha: return "PngGreyAlpha";
+    case PictureKind::PngPalette: return "PngPalette";
     case PictureKind::BmpPalette: return "BmpPalette";
     case PictureKind::Bmp16: return "Bmp16";
     case PictureKind::BmpBGR: return "BmpBGR";
@@ -83,6 +81,22 @@ void put32(Bytes& out, unsigned v)
     put16(out, v >> 16);
 }
 
+// The index of `colour` (its first `size` bytes) among the entries of
+// `palette`, which gets it as a new entry if it has none like it; -1 when a
+// new entry would be the 257th.
+int paletteEntry(Bytes& palette, const unsigned char* colour, size_t size)
+{
+    size_t entry = 0;
+    while (entry < palette.size() / size && !std::equal(colour, colour + size, &palette[entry * size]))
+        ++entry;
+    if (entry == palette.size() / size) {
+        if (entry == 256)
+            return -1;
+        palette.insert(palette.end(), colour, colour + size);
+    }
+    return static_cast<int>(entry);
+}
+
 // A bottom-up BMP with a 40-byte info header. 8-bit pictures carry a palette of
 // their colours; 32-bit ones without alpha carry four channel masks (the last,
 // alpha, 0), which SDL_image reads as a layout without alpha; 32-bit ones with
@@ -96,16 +110,9 @@ bool writeBmp(const std::string& path, int bits, bool alpha, int w, int h, const
     Bytes indices;
     if (bits == 8) {
         for (int i = 0; i < w * h; ++i) {
-            const unsigned char* p = &rgba[i * 4];
-            size_t entry = 0;
-            while (entry < palette.size() / 3
-                   && !(palette[entry * 3] == p[0] && palette[entry * 3 + 1] == p[1] && palette[entry * 3 + 2] == p[2]))
-                ++entry;
-            if (entry == palette.size() / 3) {
-                if (entry == 256)
-                    return false;
-                palette.insert(palette.end(), p, p + 3);
-            }
+            const int entry = paletteEntry(palette, &rgba[i * 4], 3);
+            if (entry < 0)
+                return false;
             indices.push_back(static_cast<unsigned char>(entry));
         }
     }
@@ -247,14 +254,9 @@ bool writePng(const std::string& path, PngColour colour, int w, int h, const Byt
                 raw.insert(raw.end(), p, p + 4);
                 break;
             case PNG_PALETTE: {
-                size_t entry = 0;
-                while (entry < entries.size() / 4 && !std::equal(p, p + 4, &entries[entry * 4]))
-                    ++entry;
-                if (entry == entries.size() / 4) {
-                    if (entry == 256)
-                        return false;
-                    entries.insert(entries.end(), p, p + 4);
-                }
+                const int entry = paletteEntry(entries, p, 4);
+                if (entry < 0)
+                    return false;
                 raw.push_back(static_cast<unsigned char>(entry));
                 break;
             }
@@ -297,16 +299,11 @@ bool writePicture(const std::string& path, PictureKind kind, int w, int h, const
     if (rgba.size() != static_cast<size_t>(w) * h * 4)
         return false;
     switch (kind) {
-    case PictureKind::PngRGB:
-        return writePng(path, PNG_RGB, w, h, rgba);
-    case PictureKind::PngRGBA:
-        return writePng(path, PNG_RGBA, w, h, rgba);
-    case PictureKind::PngGrey:
-        return writePng(path, PNG_GREY, w, h, rgba);
-    case PictureKind::PngGreyAlpha:
-        return writePng(path, PNG_GREY_ALPHA, w, h, rgba);
-    case PictureKind::PngPalette:
-        return writePng(path, PNG_PALETTE, w, h, rgba);
+    case PictureKind::PngRGB: return writePng(path, PNG_RGB, w, h, rgba);
+    case PictureKind::PngRGBA: return writePng(path, PNG_RGBA, w, h, rgba);
+    case PictureKind::PngGrey: return writePng(path, PNG_GREY, w, h, rgba);
+    case PictureKind::PngGreyAlpha: return writePng(path, PNG_GREY_ALPHA, w, h, rgba);
+    case PictureKind::PngPalette: return writePng(path, PNG_PALETTE, w, h, rgba);
     case PictureKind::BmpPalette: return writeBmp(path, 8, false, w, h, rgba);
     case PictureKind::Bmp16: return writeBmp(path, 16, false, w, h, rgba);
     case PictureKind::BmpBGR: return writeBmp(path, 24, false, w, h, rgba);
