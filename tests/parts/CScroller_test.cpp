@@ -540,13 +540,14 @@ TEST_F(ScrollerTest, DeinitTwiceAndThenTheDestructorReleaseOnce)
     delete new CScroller(screen);
 }
 
-// A second init() starts from scratch: one set of words, drawn as the first
-// init() would have them.
+// A second init() starts from scratch: one quad per word and pass (a word
+// drawn twice looks like one drawn once), laid out as the first init() had them.
 TEST_F(ScrollerTest, SecondInitLaysOutTheWordsOnce)
 {
     ScrollerProbe part(screen);
     ASSERT_TRUE(part.init());
     startScroller(part);
+    EXPECT_EQ(part.words.size(), 2 * textWords(CScroller::TEXT).size());
     expectFrame(part, FrameCase { "SecondInit", 0, 41, 0, { 0, 0, 0, 0 }, false });
     part.end();
 }

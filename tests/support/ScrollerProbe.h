@@ -1,9 +1,10 @@
 #pragma once
-// The scroller as its tests see it: the part, with its hand-over between the
-// audio thread and update() opened, that is the band levels (finer than a pixel
-// and replaced between two frames) and the flag that hands them over. The
-// tests observe everything else from outside: pixels, GL state and the public
-// interface.
+// The scroller as its tests see it: the part, with what no frame shows opened.
+// That is the hand-over between the audio thread and update(), the band levels
+// (finer than a pixel and replaced between two frames) and the flag that hands
+// them over, and the list of word quads (a word drawn twice over itself leaves
+// no trace in a frame). The tests observe everything else from outside:
+// pixels, GL state and the public interface.
 
 #include "CScroller.h"
 
@@ -16,6 +17,7 @@ public:
     using CScroller::levels;
     using CScroller::mirrorLevels;
     using CScroller::ready;
+    using CScroller::words;
 
     // Hands `bands` over as the effect does.
     void setFreshLevels(const float (&bands)[BANDS])
