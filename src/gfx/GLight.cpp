@@ -1,5 +1,7 @@
 #include "GLight.h"
 
+#include "Check.h"
+
 namespace {
 
 const float SPOT_CUTOFF_DEGREES = 90.0f;
@@ -8,6 +10,12 @@ const float SPOT_CUTOFF_DEGREES = 90.0f;
 
 GLight::GLight(unsigned lightIndex) : lightIndex(lightIndex), hasDirection(false), direction(0.0f, 0.0f, 0.0f)
 {
+    DEMO_CHECK(glGetString(GL_VERSION) != nullptr,
+        "GLight switches its light on when it is made: open the window (openDemoWindow()) first");
+    GLint lights = 0;
+    glGetIntegerv(GL_MAX_LIGHTS, &lights);
+    DEMO_CHECK(lightIndex < static_cast<unsigned>(lights),
+        "GLight's index counts from GL_LIGHT0: use one below GL_MAX_LIGHTS (8 in every OpenGL)");
     glEnable(GL_LIGHT0 + lightIndex);
     glEnable(GL_LIGHTING);
     glEnable(GL_NORMALIZE);

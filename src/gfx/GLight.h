@@ -15,7 +15,8 @@
 
 class GLight : public GObject {
 public:
-    // The light is GL_LIGHT0 + lightIndex.
+    // The light is GL_LIGHT0 + lightIndex, which must be below GL_MAX_LIGHTS
+    // (checked, as is the current GL context).
     explicit GLight(unsigned lightIndex);
     ~GLight() override;
 

@@ -1,5 +1,6 @@
 #include "GObject.h"
 
+#include "Check.h"
 #include "GSurfacePixels.h"
 
 #include <GL/glu.h>
@@ -36,6 +37,8 @@ bool GObject::acceptSurface(SDL_Surface* s)
     // taken over, so the caller still owns it.
     if (!GSurfacePixels::readable(s))
         return false;
+    DEMO_CHECK(glGetString(GL_VERSION) != nullptr,
+        "a texture upload needs a current GL context: open the window (openDemoWindow()) first");
     if (surface)
         SDL_FreeSurface(surface);
     surface = s;

@@ -11,8 +11,8 @@
 // name is made on the first upload, reused by later ones and never deleted.
 // Drawables live on the heap, are held by pointer and never copied.
 //
-// Main thread only. Uploads and draw() need the window's GL context; the
-// transform, colour and switch setters do not.
+// Main thread only. Uploads and draw() need the window's GL context (uploads
+// check that one is current); the transform, colour and switch setters do not.
 
 #include "Geometry.h"
 

@@ -1,6 +1,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include "GPixMap.h"
 
+#include "Check.h"
 #include "GSurfacePixels.h"
 #include "Screen.h"
 
@@ -77,6 +78,8 @@ void GPixMap::addTexture(const std::string& name)
         image = converted;
     }
 
+    DEMO_CHECK(glGetString(GL_VERSION) != nullptr,
+        "GPixMap::addTexture copies the picture into a GL buffer: open the window (openDemoWindow()) first");
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // The new buffer is made before the old one goes, so its name is never the
     // old one's.

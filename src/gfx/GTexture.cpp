@@ -1,5 +1,6 @@
 #include "GTexture.h"
 
+#include "Check.h"
 #include "GSurfacePixels.h"
 
 #include <SDL_image.h>
@@ -55,6 +56,8 @@ void GTexture::load()
     surface = image;
     std::cout << "Loaded ok" << std::endl;
 
+    DEMO_CHECK(glGetString(GL_VERSION) != nullptr,
+        "GTexture uploads its picture when it is made: open the window (openDemoWindow()) first");
     glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);

@@ -1,4 +1,5 @@
 #include "CScroller.h"
+#include "Check.h"
 #include "DemoGL.h"
 
 #include <GL/gl.h>
@@ -64,6 +65,7 @@ CScroller::CScroller(SDL_Surface* screen)
     , scroll(0, 0, 0)
     , ready(false)
     , effectRegistered(false)
+    , initialised(false)
 {
     for (int i = 0; i < SPRITE_SLOTS; ++i) {
         sprites[i] = NULL;
@@ -157,6 +159,7 @@ bool CScroller::init()
 
     grow = 0.0f;
     ready.store(false, std::memory_order_release);
+    initialised = true;
     return true;
 }
 
@@ -196,6 +199,7 @@ bool CScroller::layoutPass(
 
 void CScroller::deinit()
 {
+    initialised = false;
     removeEffect();
     delete background;
     background = NULL;
@@ -224,6 +228,7 @@ void CScroller::split(std::vector<std::string>& out, const std::string& text, co
 
 void CScroller::begin()
 {
+    DEMO_CHECK(initialised, "begin() needs a successful init(): go on only if init() returns true");
     setTime();
 
     setPixelProjection(screen->w, screen->h);
@@ -241,6 +246,7 @@ void CScroller::begin()
 
 bool CScroller::update()
 {
+    DEMO_CHECK(initialised, "update() needs a successful init(): go on only if init() returns true");
     const unsigned int partTime = getDiff();
 
     background->draw();

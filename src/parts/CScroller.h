@@ -72,7 +72,8 @@ public:
     // release it.
     bool init() override;
     // Pixel projection (origin top left, y down), blending and texturing on,
-    // registers the post-mix effect, starts the part clock.
+    // registers the post-mix effect, starts the part clock. Needs a successful
+    // init() (checked, like update()'s).
     void begin() override;
     // Removes the post-mix effect and restores the driver's perspective projection.
     void end() override;
@@ -115,6 +116,8 @@ protected:
     std::atomic<bool> ready;
     // The post-mix effect is registered (main thread only).
     bool effectRegistered;
+    // init() succeeded and deinit() has not run since: begin() and update() may run.
+    bool initialised;
 
 private:
     // Renders every word of `list` in `color` and appends one quad per word,

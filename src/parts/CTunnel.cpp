@@ -1,5 +1,7 @@
 #include "CTunnel.h"
 
+#include "Check.h"
+
 #include <SDL_opengl.h>
 
 #include <sstream>
@@ -57,6 +59,8 @@ bool CTunnel::init()
 
 void CTunnel::begin()
 {
+    // The gates exist from init() to deinit().
+    DEMO_CHECK(gates[0] != nullptr, "begin() needs init() first (and no deinit() since)");
     setTime();
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glShadeModel(GL_SMOOTH);
@@ -79,6 +83,7 @@ void CTunnel::begin()
 
 bool CTunnel::update()
 {
+    DEMO_CHECK(gates[0] != nullptr, "update() needs init() and begin() first (and no deinit() since)");
     glTranslatef(0.0f, 0.0f, -1.0f);
     for (unsigned i = GATE_COUNT; i-- > 0;) {
         slotScale[i] *= SPEED;

@@ -11,7 +11,8 @@
 // Owns the nine gates, made by init() (each loads data/tunnel/gates<i mod 3>.png
 // below the working directory) and deleted by deinit(), which may run more than
 // once. Main thread only; init(), begin(), update() and end() need the window's
-// GL context and the driver's 45-degree perspective projection.
+// GL context and the driver's 45-degree perspective projection; begin() and
+// update() need the gates (checked).
 
 #include "CMag.h"
 #include "CPart.h"

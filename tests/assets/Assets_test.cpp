@@ -3,6 +3,8 @@
 // is there with its Cyrillic glyphs, and the tools that made all of it write
 // the same bytes when run again. Runs in the build directory.
 
+#include "TestFiles.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -264,11 +266,12 @@ std::string contents(const std::string& path) {
 // The build made data/ with the tools; running them again into a fresh
 // folder must give the same bytes.
 TEST(Tools, WriteTheSameBytesOnEveryRun) {
-    char dir[] = "/tmp/demo-assets-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const std::string out = dir;
+    testfiles::TempDir dir;
+    ASSERT_FALSE(dir.path().empty());
+    const std::string out = dir.path();
     const std::string tools = std::string(DEMO_BUILD_DIR) + "/tools/";
-    ASSERT_EQ(std::system(("mkdir -p " + out + "/scroller " + out + "/tunnel").c_str()), 0);
+    dir.makeDir("scroller");
+    dir.makeDir("tunnel");
     ASSERT_EQ(std::system((tools + "make_pictures " + out).c_str()), 0);
     ASSERT_EQ(std::system((tools + "make_music " + out + "/zelkar14.ogg").c_str()), 0);
     for (const char* name : {"zelkar14.ogg", "scroller/back.png", "scroller/anim.png", "scroller/yoba.png",
@@ -277,7 +280,6 @@ TEST(Tools, WriteTheSameBytesOnEveryRun) {
         EXPECT_FALSE(again.empty()) << name;
         EXPECT_TRUE(again == contents(std::string("data/") + name)) << name << " differs on a second run";
     }
-    std::system(("rm -rf " + out).c_str());
 }
 
 }  // namespace

@@ -225,15 +225,14 @@ TEST_F(GLightPixelTest, QuadIsLitOnlyByALightInFrontOfIt)
                 light.setDirection(0, 0, 0);
             light.draw();
             drawQuad();
-            testgl::Rgba got = testgl::pixel(512, 384);
-            EXPECT_TRUE(testgl::near(got, c.want)) << got.r << " " << got.g << " " << got.b;
+            EXPECT_TRUE(testgl::pixelIs(512, 384, c.want));
         }
         // With the light gone and lighting still on, nothing lights the quad.
         glClearColor(0, 0, 1, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glClearColor(0, 0, 0, 0);
         drawQuad();
-        EXPECT_TRUE(testgl::near(testgl::pixel(512, 384), testgl::Rgba{0, 0, 0, 255}));
+        EXPECT_TRUE(testgl::pixelIs(512, 384, testgl::Rgba { 0, 0, 0, 255 }));
     }
 }
 

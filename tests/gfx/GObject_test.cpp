@@ -8,14 +8,13 @@
 
 #include "GImage.h"
 #include "GLWindow.h"
+#include "TestFiles.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -74,147 +73,21 @@ const Picture kTwoTransparent { 4, 2,
     { kRed, kGreen, kBlue, kHalfWhite, kYellow, kCyan, { 255, 0, 255, 0 }, kBlack } };
 
 // Writes the picture into a surface of any layout with masks (not palettised).
-SDL_Surface* fill(SDL_Surface* s, const Picture& p)
-{
-    if (!s)
-        return nullptr;
-    SDL_LockSurface(s);
-    for (int y = 0; y < p.h; ++y) {
-        for (int x = 0; x < p.w; ++x) {
-            const Texel& t = p.at(x, y);
-            Uint32 value = SDL_MapRGBA(s->format, static_cast<Uint8>(t.r), static_cast<Uint8>(t.g),
-                static_cast<Uint8>(t.b), static_cast<Uint8>(t.a));
-            Uint8* dst = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
-            std::memcpy(dst, &value, s->format->BytesPerPixel);
-        }
-    }
-    SDL_UnlockSurface(s);
-    return s;
-}
+SDL_Surface* fill(SDL_Surface* s, const Picture& p) { return testgl::fillSurface(s, p.rgba()); }
 
 SDL_Surface* made(testgl::Layout layout, const Picture& p)
 {
     return testgl::makeSurface(layout, p.w, p.h, p.rgba());
 }
 
-// Pixel memory for surfaces made over caller memory; lives as long as the program.
-std::vector<Uint8>& borrowedPixels()
+// The picture as an image file of the given kind, so that the table also
+// covers the surfaces the image library decodes. The files go to a folder that
+// is removed when the program ends.
+std::string pictureFile(const std::string& name, const Picture& p, testfiles::PictureKind kind)
 {
-    static std::vector<Uint8> memory(4096);
-    return memory;
-}
-
-// ---------------------------------------------------------------------------
-// A small PNG writer (stored deflate blocks), so that the table also covers
-// the surfaces the image library decodes: palettised with and without
-// transparency, greyscale, grey with alpha, RGB, RGBA.
-
-uint32_t crc(const std::vector<uint8_t>& bytes, size_t from)
-{
-    uint32_t c = 0xffffffffu;
-    for (size_t i = from; i < bytes.size(); ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-    }
-    return c ^ 0xffffffffu;
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& data)
-{
-    put32(png, static_cast<uint32_t>(data.size()));
-    size_t start = png.size();
-    png.insert(png.end(), type, type + 4);
-    png.insert(png.end(), data.begin(), data.end());
-    std::vector<uint8_t> typed(png.begin() + static_cast<long>(start), png.end());
-    put32(png, crc(typed, 0));
-}
-
-enum PngType { kPngGrey = 0, kPngRgb = 2, kPngIndexed = 3, kPngGreyAlpha = 4, kPngRgba = 6 };
-
-std::string writePng(const std::string& name, const Picture& p, PngType type)
-{
-    std::vector<uint8_t> palette, alphas, raw;
-    std::vector<Texel> entries;
-    for (int y = 0; y < p.h; ++y) {
-        raw.push_back(0); // no filter
-        for (int x = 0; x < p.w; ++x) {
-            const Texel& t = p.at(x, y);
-            switch (type) {
-            case kPngGrey:
-                raw.push_back(static_cast<uint8_t>(t.r));
-                break;
-            case kPngGreyAlpha:
-                raw.insert(raw.end(), { static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.a) });
-                break;
-            case kPngRgb:
-                raw.insert(raw.end(),
-                    { static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.g), static_cast<uint8_t>(t.b) });
-                break;
-            case kPngRgba:
-                raw.insert(raw.end(),
-                    { static_cast<uint8_t>(t.r), static_cast<uint8_t>(t.g), static_cast<uint8_t>(t.b),
-                        static_cast<uint8_t>(t.a) });
-                break;
-            case kPngIndexed: {
-                size_t index = 0;
-                while (index < entries.size()
-                    && !(entries[index].r == t.r && entries[index].g == t.g && entries[index].b == t.b
-                        && entries[index].a == t.a))
-                    ++index;
-                if (index == entries.size())
-                    entries.push_back(t);
-                raw.push_back(static_cast<uint8_t>(index));
-                break;
-            }
-            }
-        }
-    }
-    bool transparent = false;
-    for (const Texel& e : entries) {
-        palette.insert(palette.end(),
-            { static_cast<uint8_t>(e.r), static_cast<uint8_t>(e.g), static_cast<uint8_t>(e.b) });
-        alphas.push_back(static_cast<uint8_t>(e.a));
-        transparent = transparent || e.a != 255;
-    }
-
-    std::vector<uint8_t> png = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
-    std::vector<uint8_t> header;
-    put32(header, static_cast<uint32_t>(p.w));
-    put32(header, static_cast<uint32_t>(p.h));
-    header.insert(header.end(), { 8, static_cast<uint8_t>(type), 0, 0, 0 });
-    chunk(png, "IHDR", header);
-    if (type == kPngIndexed) {
-        chunk(png, "PLTE", palette);
-        if (transparent)
-            chunk(png, "tRNS", alphas);
-    }
-    // zlib stream of stored blocks (the pictures are small: one block).
-    std::vector<uint8_t> z
-        = { 0x78, 0x01, 0x01, static_cast<uint8_t>(raw.size() & 0xff), static_cast<uint8_t>(raw.size() >> 8),
-              static_cast<uint8_t>(~raw.size() & 0xff), static_cast<uint8_t>((~raw.size() >> 8) & 0xff) };
-    z.insert(z.end(), raw.begin(), raw.end());
-    uint32_t a = 1, b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    put32(z, (b << 16) | a);
-    chunk(png, "IDAT", z);
-    chunk(png, "IEND", {});
-
-    std::string path = ::testing::TempDir() + "gobject_test_" + name + ".png";
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return path;
-    std::fwrite(png.data(), 1, png.size(), f);
-    std::fclose(f);
+    static testfiles::TempDir dir;
+    const std::string path = dir.file(name + ".png");
+    EXPECT_TRUE(testfiles::writePicture(path, kind, p.w, p.h, p.rgba())) << path;
     return path;
 }
 
@@ -282,17 +155,14 @@ Rgba over(const Texel& t, bool alphaKept)
     return Rgba { mix(t.r, kBackground.r), mix(t.g, kBackground.g), mix(t.b, kBackground.b), 255 };
 }
 
-using testgl::describe;
-
 // Checks the centre of every texel of a picture drawn with `size` pixels per texel at (x0, y0).
 void expectPicture(const Picture& p, int x0, int y0, int size, bool alphaKept)
 {
     for (int y = 0; y < p.h; ++y) {
         for (int x = 0; x < p.w; ++x) {
-            Rgba want = over(p.at(x, y), alphaKept);
-            Rgba got = testgl::pixel(x0 + x * size + size / 2, y0 + y * size + size / 2);
-            EXPECT_TRUE(testgl::near(got, want))
-                << "texel (" << x << ", " << y << "): got " << describe(got) << ", want " << describe(want);
+            EXPECT_TRUE(testgl::pixelIs(
+                x0 + x * size + size / 2, y0 + y * size + size / 2, over(p.at(x, y), alphaKept)))
+                << "texel (" << x << ", " << y << ")";
         }
     }
 }
@@ -379,38 +249,36 @@ const LayoutCase kLayouts[] = {
     // alignment describes them.
     { "RGB24WithRowsNoAlignmentDescribes", kColours, false, 3, false,
         [](const Picture& p) {
-            return fill(SDL_CreateRGBSurfaceFrom(
-                            borrowedPixels().data(), p.w, p.h, 24, 20, 0xff, 0xff00, 0xff0000, 0),
-                p);
+            return fill(testgl::borrowedSurface(p.w, p.h, 24, 20, 0xff, 0xff00, 0xff0000, 0), p);
         },
         nullptr },
     // Rows of six pixels' room for four pixels.
     { "RGBA32WithLongRows", kColours, true, 4, false,
         [](const Picture& p) {
-            return fill(SDL_CreateRGBSurfaceFrom(
-                            borrowedPixels().data(), p.w, p.h, 32, 24, 0xff, 0xff00, 0xff0000, 0xff000000),
-                p);
+            return fill(testgl::borrowedSurface(p.w, p.h, 32, 24, 0xff, 0xff00, 0xff0000, 0xff000000), p);
         },
         nullptr },
     { "PngRGB", kColours, false, 3, false, nullptr,
-        [](const Picture& p) { return writePng("rgb", p, kPngRgb); } },
+        [](const Picture& p) { return pictureFile("rgb", p, testfiles::PictureKind::PngRGB); } },
     { "PngRGBA", kColours, true, 4, false, nullptr,
-        [](const Picture& p) { return writePng("rgba", p, kPngRgba); } },
+        [](const Picture& p) { return pictureFile("rgba", p, testfiles::PictureKind::PngRGBA); } },
     { "PngPalettised", kColours, false, 1, true, nullptr,
         [](const Picture& p) {
             Picture opaque = p;
             for (Texel& t : opaque.texels)
                 t.a = 255;
-            return writePng("indexed", opaque, kPngIndexed);
+            return pictureFile("indexed", opaque, testfiles::PictureKind::PngPalette);
         } },
     { "PngPalettisedOneTransparentEntry", kKeyed, true, 1, true, nullptr,
-        [](const Picture& p) { return writePng("indexed_key", p, kPngIndexed); } },
+        [](const Picture& p) { return pictureFile("indexed_key", p, testfiles::PictureKind::PngPalette); } },
     { "PngPalettisedSeveralTransparentEntries", kTwoTransparent, true, 4, false, nullptr,
-        [](const Picture& p) { return writePng("indexed_alpha", p, kPngIndexed); } },
+        [](const Picture& p) {
+            return pictureFile("indexed_alpha", p, testfiles::PictureKind::PngPalette);
+        } },
     { "PngGreyscale", kGreys, false, 1, true, nullptr,
-        [](const Picture& p) { return writePng("grey", p, kPngGrey); } },
+        [](const Picture& p) { return pictureFile("grey", p, testfiles::PictureKind::PngGrey); } },
     { "PngGreyWithAlpha", kGreysAlpha, true, 4, false, nullptr,
-        [](const Picture& p) { return writePng("grey_alpha", p, kPngGreyAlpha); } },
+        [](const Picture& p) { return pictureFile("grey_alpha", p, testfiles::PictureKind::PngGreyAlpha); } },
 };
 
 class LayoutTable : public GObjectTest,
@@ -562,10 +430,10 @@ TEST_F(GObjectTest, NearestFilteringKeepsSquareTexels)
     image.addTexture(made(testgl::Layout::RGB24, kFour), false);
     image.draw();
     // Both sides of the boundary between red and green are pure.
-    EXPECT_TRUE(testgl::near(testgl::pixel(131, 110), { 255, 0, 0, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(132, 110), { 0, 255, 0, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 131), { 255, 0, 0, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 132), { 0, 0, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(131, 110, { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(132, 110, { 0, 255, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 131, { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 132, { 0, 0, 255, 255 }));
 }
 
 TEST_F(GObjectTest, LinearFilteringBlendsAtTheBoundaryButNotAtTheClampedEdge)
@@ -578,8 +446,7 @@ TEST_F(GObjectTest, LinearFilteringBlendsAtTheBoundaryButNotAtTheClampedEdge)
     EXPECT_GT(boundary.g, 60);
     // At the left edge a repeating texture would take in the green of the
     // other side; clamped to the edge it stays red.
-    Rgba edge = testgl::pixel(100, 100);
-    EXPECT_TRUE(testgl::near(edge, { 255, 0, 0, 255 })) << describe(edge);
+    EXPECT_TRUE(testgl::pixelIs(100, 100, { 255, 0, 0, 255 }));
 }
 
 TEST_F(GObjectTest, AddMipMapBuildsTheLevelChainWithTheGivenFilters)
@@ -611,7 +478,7 @@ TEST_F(GObjectTest, UntexturedObjectDrawsWithTexturingDisabled)
     image.draw();
     EXPECT_FALSE(image.seen.texture2D);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 0, 0, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 110, { 0, 0, 255, 255 }));
     glDeleteTextures(1, &other);
 }
 
@@ -656,9 +523,9 @@ TEST_F(GObjectTest, ColourIsAppliedAndLeftCurrent)
 
     glColor4f(0, 1, 0, 1);
     plain.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), { 0, 255, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(210, 110, { 0, 255, 0, 255 }));
     coloured.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(110, 110, { 255, 0, 0, 255 }));
     GLfloat current[4];
     glGetFloatv(GL_CURRENT_COLOR, current);
     EXPECT_FLOAT_EQ(current[0], 1.0f);
@@ -667,7 +534,7 @@ TEST_F(GObjectTest, ColourIsAppliedAndLeftCurrent)
     clearToBackground();
     glColor4f(1, 0, 0, 1);
     plain.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 110), { 255, 0, 0, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(210, 110, { 255, 0, 0, 255 }));
 }
 
 TEST_F(GObjectTest, WireframeDrawsOutlinesAndTheNextObjectSetsItsOwnMode)
@@ -680,20 +547,20 @@ TEST_F(GObjectTest, WireframeDrawsOutlinesAndTheNextObjectSetsItsOwnMode)
     GLint mode[2] = { 0, 0 };
     glGetIntegerv(GL_POLYGON_MODE, mode);
     EXPECT_EQ(mode[0], GL_LINE);
-    EXPECT_TRUE(testgl::near(testgl::pixel(100, 150), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 100), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), kBackground));
+    EXPECT_TRUE(testgl::pixelIs(100, 150, { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(150, 100, { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(150, 150, kBackground));
 
     Probe filled(rect(300, 100, 20, 20));
     filled.draw();
     EXPECT_EQ(filled.seen.polygonMode[0], GL_FILL);
-    EXPECT_TRUE(testgl::near(testgl::pixel(310, 110), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(310, 110, { 255, 255, 255, 255 }));
 
     // And back: the switch is the object's own.
     wire.enableWireframe(false);
     clearToBackground();
     wire.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(150, 150), { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(150, 150, { 255, 255, 255, 255 }));
 }
 
 // ---------------------------------------------------------------------------
@@ -736,10 +603,8 @@ TEST_P(TransformTable, BarLandsWhereTheOrderPutsIt)
     for (int i = 0; i < 16; ++i)
         EXPECT_EQ(before[i], after[i]) << "draw() must leave the matrix as it found it";
 
-    EXPECT_TRUE(testgl::near(testgl::pixel(c.litX, c.litY), { 255, 255, 255, 255 }))
-        << "not drawn where expected";
-    EXPECT_TRUE(testgl::near(testgl::pixel(c.darkX, c.darkY), kBackground))
-        << "drawn where a wrong order puts it";
+    EXPECT_TRUE(testgl::pixelIs(c.litX, c.litY, { 255, 255, 255, 255 })) << "not drawn where expected";
+    EXPECT_TRUE(testgl::pixelIs(c.darkX, c.darkY, kBackground)) << "drawn where a wrong order puts it";
 }
 
 INSTANTIATE_TEST_SUITE_P(GObject, TransformTable,
@@ -768,8 +633,8 @@ TEST_F(GObjectTest, MoveReplacesThePosition)
     image.move(100, 100, 0);
     image.move(100, 100, 0);
     image.draw();
-    EXPECT_TRUE(testgl::near(testgl::pixel(110, 110), { 255, 255, 255, 255 }));
-    EXPECT_TRUE(testgl::near(testgl::pixel(210, 210), kBackground));
+    EXPECT_TRUE(testgl::pixelIs(110, 110, { 255, 255, 255, 255 }));
+    EXPECT_TRUE(testgl::pixelIs(210, 210, kBackground));
     image.move(GVector3D(1, 2, 3));
     image.move(GVector3D(1, 2, 3));
     EXPECT_EQ(image.position.x, 1.0f);

@@ -59,10 +59,7 @@ protected:
                 testgl::Rgba want{static_cast<int>(p[0] * a + background * (1 - a) + 0.5f),
                                   static_cast<int>(p[1] * a + background * (1 - a) + 0.5f),
                                   static_cast<int>(p[2] * a + background * (1 - a) + 0.5f), 255};
-                testgl::Rgba got = testgl::pixel(wx, wy);
-                EXPECT_TRUE(testgl::near(got, want, tolerance))
-                    << "picture pixel " << x << "," << y << " at " << wx << "," << wy << ": got " << got.r << " "
-                    << got.g << " " << got.b << ", want " << want.r << " " << want.g << " " << want.b;
+                EXPECT_TRUE(testgl::pixelIs(wx, wy, want, tolerance)) << "picture pixel " << x << "," << y;
             }
         }
     }
@@ -140,10 +137,10 @@ TEST_F(GPixMapTest, PixelsLandAtTheirWindowPlaceWhateverTheTransform)
         expectPicture(picture, c.x, c.y);
         // Nothing beside it.
         if (c.x + W < 1024 && c.y >= 0) {
-            EXPECT_TRUE(testgl::near(testgl::pixel(c.x + W, c.y), testgl::Rgba{0, 0, 0, 0}));
+            EXPECT_TRUE(testgl::pixelIs(c.x + W, c.y, testgl::Rgba { 0, 0, 0, 0 }));
         }
         if (c.y + H < 768 && c.x >= 0) {
-            EXPECT_TRUE(testgl::near(testgl::pixel(c.x, c.y + H), testgl::Rgba{0, 0, 0, 0}));
+            EXPECT_TRUE(testgl::pixelIs(c.x, c.y + H, testgl::Rgba { 0, 0, 0, 0 }));
         }
     }
 }
@@ -238,7 +235,7 @@ TEST_F(GPixMapTest, PixelMapWithoutPictureDrawsNothing)
         EXPECT_EQ(zoom[1], 3.0f);
         EXPECT_EQ(raster[0], 7.0f);
         EXPECT_EQ(raster[1], 8.0f);
-        EXPECT_TRUE(testgl::near(testgl::pixel(0, 0), testgl::Rgba{0, 0, 0, 0}));
+        EXPECT_TRUE(testgl::pixelIs(0, 0, testgl::Rgba { 0, 0, 0, 0 }));
     }
     glPixelZoom(1, 1);
 }
@@ -270,7 +267,7 @@ TEST_F(GPixMapTest, SecondPictureReplacesTheFirstAndReleasesIt)
     pixmap.draw();
     expectPicture(second, 40, 30);
     // Where only the larger first picture reached, the window stays clear.
-    EXPECT_TRUE(testgl::near(testgl::pixel(40 + 6, 30 + 4), testgl::Rgba{0, 0, 0, 0}));
+    EXPECT_TRUE(testgl::pixelIs(40 + 6, 30 + 4, testgl::Rgba { 0, 0, 0, 0 }));
 
     // A picture that does not load leaves the second one in place.
     const GLuint secondBuffer = pixmap.getBufferId();

@@ -18,13 +18,6 @@
 
 namespace {
 
-// Memory for surfaces made over caller memory; lives as long as the program.
-Uint8* borrowed()
-{
-    static std::vector<Uint8> memory(4096);
-    return memory.data();
-}
-
 std::vector<unsigned char> opaque(int pixels)
 {
     std::vector<unsigned char> rgba;
@@ -86,10 +79,8 @@ TEST_P(ReadTable, ReadsInPlaceOrCopiesAndDescribesTheRows)
     SDL_FreeSurface(s);
 }
 
-SDL_Surface* from(int w, int h, int depth, int pitch, Uint32 r, Uint32 g, Uint32 b, Uint32 a)
-{
-    return SDL_CreateRGBSurfaceFrom(borrowed(), w, h, depth, pitch, r, g, b, a);
-}
+// A surface over memory of its own, with rows `pitch` bytes apart.
+const auto from = testgl::borrowedSurface;
 
 INSTANTIATE_TEST_SUITE_P(GSurfacePixels, ReadTable,
     ::testing::Values(

@@ -211,10 +211,8 @@ TEST_P(GTextureLayoutTest, QuadShowsThePicturesColours)
             testgl::Rgba want{static_cast<int>(p[0] * a + 255 * (1 - a) + 0.5f),
                               static_cast<int>(p[1] * a + 255 * (1 - a) + 0.5f),
                               static_cast<int>(p[2] * a + 255 * (1 - a) + 0.5f), 255};
-            testgl::Rgba got = testgl::pixel(10 + x * scale + 1, 20 + y * scale + 1);
-            EXPECT_TRUE(testgl::near(got, want, tolerance))
-                << "texel " << x << "," << y << ": got " << got.r << " " << got.g << " " << got.b << ", want "
-                << want.r << " " << want.g << " " << want.b;
+            EXPECT_TRUE(testgl::pixelIs(10 + x * scale + 1, 20 + y * scale + 1, want, tolerance))
+                << "texel " << x << "," << y;
         }
     }
 }

@@ -80,8 +80,8 @@ TEST_F(CMagTest, SpriteIsAlwaysDrawnBlendedOverEverythingAndLeavesBlendOffDepthO
 
         mag->draw();
 
-        EXPECT_TRUE(testgl::near(testgl::pixel(120, 110), testgl::Rgba{255, 127, 127, 255}, 3));
-        EXPECT_TRUE(testgl::near(testgl::pixel(99, 110), testgl::Rgba{255, 255, 255, 255}));
+        EXPECT_TRUE(testgl::pixelIs(120, 110, testgl::Rgba { 255, 127, 127, 255 }, 3));
+        EXPECT_TRUE(testgl::pixelIs(99, 110, testgl::Rgba { 255, 255, 255, 255 }));
         EXPECT_FALSE(glIsEnabled(GL_BLEND));
         EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
         GLint value = 0;

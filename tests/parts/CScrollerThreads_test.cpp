@@ -7,6 +7,7 @@
 #include "CScroller.h"
 
 #include "GLWindow.h"
+#include "ScrollerProbe.h"
 #include "TestClock.h"
 
 #include <GL/gl.h>
@@ -25,17 +26,6 @@ namespace {
 // llvmpipe rasterises on the calling thread: the only threads in play are the
 // ones under test.
 const int g_singleThreadedGL = setenv("LP_NUM_THREADS", "0", 0);
-
-class ScrollerProbe : public CScroller {
-public:
-    explicit ScrollerProbe(SDL_Surface* screen)
-        : CScroller(screen)
-    {
-    }
-    using CScroller::levels;
-    using CScroller::mirrorLevels;
-    using CScroller::ready;
-};
 
 bool drawFrame(CScroller& part)
 {
@@ -182,11 +172,16 @@ protected:
     Mix_Chunk* music = nullptr;
 };
 
-TEST_F(ScrollerMixerTest, MusicDrivesTheLevelsUntilEnd)
+// The part begins once, as the driver has it, or twice, which registers the
+// effect twice: end() removes every registration either way.
+class ScrollerBeginsTest : public ScrollerMixerTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(ScrollerBeginsTest, MusicDrivesTheLevelsUntilEnd)
 {
     ScrollerProbe part(screen);
     ASSERT_TRUE(part.init());
-    part.begin();
+    for (int k = 0; k < GetParam(); ++k)
+        part.begin();
     int fresh = 0;
     for (int frame = 0; frame < 400 && fresh < 20; ++frame) {
         if (part.ready.load(std::memory_order_acquire)) {
@@ -211,6 +206,9 @@ TEST_F(ScrollerMixerTest, MusicDrivesTheLevelsUntilEnd)
     EXPECT_FALSE(part.ready.load());
     EXPECT_EQ(Mix_UnregisterEffect(MIX_CHANNEL_POST, CScroller::CalcVlm_0), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Begins, ScrollerBeginsTest, ::testing::Values(1, 2),
+    [](const ::testing::TestParamInfo<int>& info) { return info.param == 1 ? "Once" : "Twice"; });
 
 // How the part goes away while its effect is registered and the mixer runs.
 enum class Release { DeinitThenDelete, DeleteOnly, EndDeinitDelete };

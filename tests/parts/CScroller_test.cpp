@@ -1,13 +1,17 @@
-// The scroller part against a real GL window, with the test clock: its layout
-// after init(), the word splitter, the timeline, the scroll and growth, the
-// music response on synthetic chunks and on the real track, and whole frames read
-// back and compared with a model painted from the assets.
+// The scroller part against a real GL window, with the test clock: whole frames
+// read back and compared with a model painted from the assets (the layout of
+// every word, the scroll, the animation, the sprites and their growth), the word
+// splitter, the timeline, the GL state end() leaves, the life cycle, and the
+// music response on synthetic chunks and on the real track.
 
 #include "CScroller.h"
 
 #include "AllocCounter.h"
+#include "DemoGL.h"
 #include "GLWindow.h"
+#include "ScrollerProbe.h"
 #include "TestClock.h"
+#include "TestFiles.h"
 
 #include <GL/gl.h>
 #include <SDL_image.h>
@@ -20,7 +24,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
@@ -33,43 +36,14 @@ const int H = 768;
 const long BASE_SECONDS = 1000;
 const char* const FONT_PATH = "data/scroller/FreeMonoBold.ttf";
 
-// Gives the tests the part's fields.
-class ScrollerProbe : public CScroller {
-public:
-    explicit ScrollerProbe(SDL_Surface* screen)
-        : CScroller(screen)
-    {
-    }
-    using CScroller::anim;
-    using CScroller::background;
-    using CScroller::fht;
-    using CScroller::grow;
-    using CScroller::levels;
-    using CScroller::mirrorLevels;
-    using CScroller::mirrorRects;
-    using CScroller::mirrorSprites;
-    using CScroller::ready;
-    using CScroller::samples;
-    using CScroller::scroll;
-    using CScroller::spriteRects;
-    using CScroller::sprites;
-    using CScroller::words;
-
-    void setFreshLevels(const float (&bands)[4])
-    {
-        for (int i = 0; i < 4; ++i) {
-            levels[i] = bands[i];
-            mirrorLevels[i] = bands[3 - i];
-        }
-        ready.store(true);
-    }
-};
-
-// One frame as the driver draws it.
-bool drawFrame(CScroller& part)
+// One frame as the driver draws it. A `shift` moves all the part draws that many
+// pixels to the right (a model-view translation), to bring a later stretch of
+// the text into the window.
+bool drawFrame(CScroller& part, float shift = 0)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
+    glTranslatef(shift, 0, 0);
     return part.update();
 }
 
@@ -245,6 +219,7 @@ void expectFrameMatches(const Frame& got, const Frame& want, const std::string& 
 
 // The assets as the model needs them: pictures and the rendered words.
 struct Model {
+    Picture background;
     Picture anim;
     Picture sprite;
     std::vector<Picture> faces;
@@ -262,6 +237,7 @@ const Model& model()
     if (made)
         return m;
     made = true;
+    m.background = pictureOf(IMG_Load("data/scroller/back.png"));
     m.anim = pictureOf(IMG_Load("data/scroller/anim.png"));
     m.sprite = pictureOf(IMG_Load("data/scroller/yoba.png"));
     TTF_Font* font = TTF_OpenFont(FONT_PATH, 30);
@@ -278,9 +254,81 @@ const Model& model()
         x += 10 * m.faces.back().w;
     }
     TTF_CloseFont(font);
-    m.ok = m.anim.w > 0 && m.sprite.w > 0 && !m.faces.empty();
+    m.ok = m.background.w > 0 && m.anim.w > 0 && m.sprite.w > 0 && !m.faces.empty();
     return m;
 }
+
+// The layers of a frame, painted into the model in the part's draw order.
+
+void paintBackground(Frame& f, const Model& m, double shift)
+{
+    paint(f, Quad { shift, 0, W, H, &m.background, 0, 0, 1, 1 });
+}
+
+// Frame 0 of the animation; returns how many pixels it changed.
+int paintAnimation(Frame& f, const Model& m)
+{
+    const Picture* anim = &m.anim;
+    return paint(f, Quad { 226, 286, 572, 196, anim, 0, 0, 572.0 / anim->w, 196.0 / anim->h });
+}
+
+// Both passes of words as the n-th frame after begin() draws them (n = 1 for the
+// first): from x = 1024 on the first frame, 20 pixels further left on each
+// further one, at y = 0 on the first and on the scroll line after it; the
+// shadows 10 pixels left of and below the faces. Returns how many pixels they
+// changed.
+int paintWords(Frame& f, const Model& m, int n, double shift)
+{
+    const double x = W - 20.0 * (n - 1) + shift;
+    const double y = n >= 2 ? 350.0 : 0.0;
+    int changed = 0;
+    for (size_t k = 0; k < m.shadows.size(); ++k) {
+        const Picture& p = m.shadows[k];
+        changed += paint(f, Quad { x + m.offsets[k] - 10, y + 10, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1 });
+    }
+    for (size_t k = 0; k < m.faces.size(); ++k) {
+        const Picture& p = m.faces[k];
+        changed += paint(f, Quad { x + m.offsets[k], y, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1 });
+    }
+    return changed;
+}
+
+// The sprites of a frame with fresh levels: the four band pairs inflated by
+// the levels (the right group mirrored), the growing pair by `grow`. Fails the
+// test for a slot that does not show.
+void paintSprites(Frame& f, const Model& m, const float (&bands)[4], float grow)
+{
+    const double left[5][3]
+        = { { 50, 50, 86 }, { 190, 50, 86 }, { 120, 150, 86 }, { 260, 150, 86 }, { 370, 90, 6 } };
+    const double right[5][3]
+        = { { 678, 150, 86 }, { 818, 150, 86 }, { 748, 50, 86 }, { 608, 50, 86 }, { 928, 90, 6 } };
+    for (int i = 0; i < 5; ++i) {
+        double l = i < 4 ? bands[i] : grow;
+        double r = i < 4 ? bands[3 - i] : grow;
+        int shown = paint(f,
+            Quad { left[i][0] - l, left[i][1] - l, left[i][2] + 2 * l, left[i][2] + 2 * l, &m.sprite, 0, 0, 1,
+                1 });
+        shown += paint(f,
+            Quad { right[i][0] - r, right[i][1] - r, right[i][2] + 2 * r, right[i][2] + 2 * r, &m.sprite, 0,
+                0, 1, 1 });
+        EXPECT_GT(shown, 0) << "sprite slot " << i << " does not show";
+    }
+}
+
+// How a frame comes about: the part time, how many frames are drawn (the last
+// is read back), and on which of them the effect has handed over levels.
+struct FrameCase {
+    const char* name;
+    unsigned int partTime;
+    int frames;
+    // 0: no levels. n: levels before the last frame and before every n-th
+    // frame counted back from it.
+    int levelsEvery;
+    float bands[4];
+    bool animation;
+};
+
+void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrollerTest : public ::testing::Test {
 protected:
@@ -303,76 +351,82 @@ protected:
         part.begin();
     }
 
+    // Draws the frames of `c` with a part that has just begun, and compares the
+    // last one with the model.
+    void expectFrame(ScrollerProbe& part, const FrameCase& c)
+    {
+        const Model& m = model();
+        ASSERT_TRUE(m.ok) << "assets missing below data/";
+        setPartTime(c.partTime);
+        int handedOver = 0;
+        for (int k = 0; k < c.frames; ++k) {
+            if (c.levelsEvery > 0 && (c.frames - 1 - k) % c.levelsEvery == 0) {
+                part.setFreshLevels(c.bands);
+                ++handedOver;
+            }
+            drawFrame(part);
+        }
+        Frame got = readFrame();
+        ASSERT_EQ(testgl::glError(), 0u);
+
+        Frame want;
+        paintBackground(want, m, 0);
+        if (c.animation) {
+            EXPECT_GT(paintAnimation(want, m), 1000) << "the animation does not show";
+        }
+        const int wordPixels = paintWords(want, m, c.frames, 0);
+        if (c.frames >= 2 && W - 20.0 * (c.frames - 1) < W / 2) {
+            EXPECT_GT(wordPixels, 10000) << "the words do not show";
+        }
+        if (handedOver > 0) {
+            // The growing pair starts at its 6 x 6 size and grows by GROW_STEP
+            // per side on every frame with levels while it is below
+            // GROW_LIMIT, in the part's single precision.
+            float grow = 0;
+            for (int k = 1; k < handedOver; ++k) {
+                if (grow < CScroller::GROW_LIMIT)
+                    grow += CScroller::GROW_STEP;
+            }
+            paintSprites(want, m, c.bands, grow);
+        }
+        expectFrameMatches(got, want, c.name);
+    }
+
     SDL_Surface* screen = nullptr;
 };
 
 // ---- layout ---------------------------------------------------------------
 
-TEST_F(ScrollerTest, InitLaysOutTwoPassesOfTenfoldWordsShadowFirst)
+// Every word of both passes where the layout puts it: tenfold, each beside the
+// one before with its gap, the shadow pass first. From the second frame on the
+// words run along the scroll line; a model-view translation brings word k to
+// the left edge of the window in frame k + 2.
+TEST_F(ScrollerTest, EveryWordShowsTenfoldBesideTheOneBeforeShadowsFirst)
 {
     const Model& m = model();
     ASSERT_TRUE(m.ok) << "assets missing below data/";
     ScrollerProbe part(screen);
-    ASSERT_TRUE(part.init());
-    const size_t n = m.faces.size();
-    ASSERT_EQ(n, 61u);
-    ASSERT_EQ(part.words.size(), 2 * n);
-    for (size_t k = 0; k < n; ++k) {
-        const GRectangle2D& shadow = part.words[k]->vertices();
-        const GRectangle2D& face = part.words[n + k]->vertices();
-        SCOPED_TRACE("word " + std::to_string(k));
-        EXPECT_FLOAT_EQ(face.corners[0].x, static_cast<float>(m.offsets[k]));
-        EXPECT_FLOAT_EQ(face.corners[0].y, 0.0f);
-        EXPECT_FLOAT_EQ(shadow.corners[0].x, static_cast<float>(m.offsets[k] - 10));
-        EXPECT_FLOAT_EQ(shadow.corners[0].y, 10.0f);
-        for (const GRectangle2D* r : { &shadow, &face }) {
-            EXPECT_FLOAT_EQ(r->width, 10.0f * m.faces[k].w);
-            EXPECT_FLOAT_EQ(r->height, 10.0f * m.faces[k].h);
-            EXPECT_FLOAT_EQ(r->corners[2].x - r->corners[0].x, 10.0f * m.faces[k].w);
-        }
+    startScroller(part);
+    drawFrame(part);
+    for (size_t k = 0; k < m.faces.size(); ++k) {
+        const int n = static_cast<int>(k) + 2;
+        const double shift = 20.0 - (W - 20.0 * (n - 1) + m.offsets[k]);
+        drawFrame(part, static_cast<float>(shift));
+        Frame got = readFrame();
+        Frame want;
+        paintBackground(want, m, shift);
+        paintWords(want, m, n, shift);
+        expectFrameMatches(got, want, "word" + std::to_string(k));
+        if (HasFailure())
+            break;
     }
     EXPECT_EQ(testgl::glError(), 0u);
-}
-
-TEST_F(ScrollerTest, InitPlacesBothSpriteGroupsAndRestsTheLevels)
-{
-    ScrollerProbe part(screen);
-    ASSERT_TRUE(part.init());
-    struct Slot {
-        float x, y, size;
-    };
-    const Slot left[5]
-        = { { 50, 50, 86 }, { 190, 50, 86 }, { 120, 150, 86 }, { 260, 150, 86 }, { 370, 90, 6 } };
-    const Slot right[5]
-        = { { 678, 150, 86 }, { 818, 150, 86 }, { 748, 50, 86 }, { 608, 50, 86 }, { 928, 90, 6 } };
-    for (int i = 0; i < 5; ++i) {
-        SCOPED_TRACE("slot " + std::to_string(i));
-        EXPECT_FLOAT_EQ(part.spriteRects[i].corners[0].x, left[i].x);
-        EXPECT_FLOAT_EQ(part.spriteRects[i].corners[0].y, left[i].y);
-        EXPECT_FLOAT_EQ(part.spriteRects[i].width, left[i].size);
-        EXPECT_FLOAT_EQ(part.spriteRects[i].height, left[i].size);
-        EXPECT_FLOAT_EQ(part.mirrorRects[i].corners[0].x, right[i].x);
-        EXPECT_FLOAT_EQ(part.mirrorRects[i].corners[0].y, right[i].y);
-        EXPECT_FLOAT_EQ(part.mirrorRects[i].width, right[i].size);
-        EXPECT_FLOAT_EQ(part.mirrorRects[i].height, right[i].size);
-        EXPECT_NE(part.sprites[i], nullptr);
-        EXPECT_NE(part.mirrorSprites[i], nullptr);
-        EXPECT_EQ(part.levels[i], 1.0f);
-        EXPECT_EQ(part.mirrorLevels[i], 1.0f);
-    }
-    EXPECT_EQ(part.scroll.x, static_cast<float>(W));
-    EXPECT_EQ(part.scroll.y, 0.0f);
-    EXPECT_EQ(part.scroll.z, 0.0f);
-    EXPECT_EQ(part.grow, 0.0f);
-    EXPECT_FALSE(part.ready.load());
-    EXPECT_NE(part.fht, nullptr);
-    EXPECT_NE(part.samples, nullptr);
+    part.end();
 }
 
 TEST_F(ScrollerTest, TheTextKeepsItsForm)
 {
     const std::string text = CScroller::TEXT;
-    size_t characters = 0;
     size_t longest = 0;
     size_t current = 0;
     for (size_t i = 0; i < text.size();) {
@@ -393,13 +447,9 @@ TEST_F(ScrollerTest, TheTextKeepsItsForm)
         } else {
             ++current;
         }
-        ++characters;
         i += length;
     }
     longest = std::max(longest, current);
-    EXPECT_EQ(text.size(), 599u);
-    EXPECT_EQ(characters, 381u);
-    EXPECT_EQ(textWords(text).size(), 61u);
     EXPECT_LE(longest, 15u);
     EXPECT_EQ(text.find("  "), std::string::npos);
     EXPECT_NE(text.front(), ' ');
@@ -436,93 +486,70 @@ TEST(ScrollerSplit, YieldsNoEmptyWords)
 
 // ---- init failures ---------------------------------------------------------
 
-// Runs a test body in a fresh empty directory, then goes back.
-class ScratchDirectory {
-public:
-    ScratchDirectory()
-    {
-        char templ[] = "/tmp/scroller_test_XXXXXX";
-        path = mkdtemp(templ) ? templ : "";
-        char buffer[4096];
-        back = getcwd(buffer, sizeof buffer) ? buffer : "";
-        if (!path.empty())
-            ok = chdir(path.c_str()) == 0;
-    }
-    ~ScratchDirectory()
-    {
-        if (!back.empty() && chdir(back.c_str()) != 0)
-            ADD_FAILURE() << "cannot go back to " << back;
-        std::string command = "rm -rf '" + path + "'";
-        if (!path.empty() && std::system(command.c_str()) != 0)
-            ADD_FAILURE() << "cannot remove " << path;
-    }
-    std::string back;
-    std::string path;
-    bool ok = false;
-};
-
 TEST_F(ScrollerTest, MissingFontFailsInitAndReleasesEverything)
 {
-    ScratchDirectory dir;
-    ASSERT_TRUE(dir.ok);
-    ScrollerProbe* part = new ScrollerProbe(screen);
+    testfiles::TempDir dir(true);
+    ASSERT_FALSE(dir.path().empty());
+    CScroller* part = new CScroller(screen);
     EXPECT_FALSE(part->init());
-    EXPECT_NE(part->fht, nullptr);
-    EXPECT_NE(part->samples, nullptr);
-    EXPECT_NE(part->background, nullptr);
-    EXPECT_NE(part->anim, nullptr);
-    EXPECT_TRUE(part->words.empty());
-    for (int i = 0; i < 5; ++i) {
-        EXPECT_EQ(part->sprites[i], nullptr);
-        EXPECT_EQ(part->mirrorSprites[i], nullptr);
-    }
-    // As the driver releases parts; the leak checker of the sanitizer build
-    // sees anything left behind.
+    // As the driver releases parts. init() made the background and the
+    // animation before it missed the font; the leak checker of the sanitizer
+    // build sees anything left behind.
     part->deinit();
     delete part;
 }
 
 TEST_F(ScrollerTest, MissingPicturesLeaveThePartRunning)
 {
-    std::string font = std::string(DEMO_BUILD_DIR) + "/" + FONT_PATH;
-    ScratchDirectory dir;
-    ASSERT_TRUE(dir.ok);
-    ASSERT_EQ(std::system("mkdir -p data/scroller"), 0);
+    const Model& m = model();
+    ASSERT_TRUE(m.ok) << "assets missing below data/";
+    const std::string font = std::string(DEMO_BUILD_DIR) + "/" + FONT_PATH;
+    testfiles::TempDir dir(true);
+    dir.makeDir("data/scroller");
     ASSERT_EQ(symlink(font.c_str(), FONT_PATH), 0);
 
     ScrollerProbe part(screen);
     startScroller(part);
-    ASSERT_EQ(part.words.size(), 122u);
+    // Untextured, the background, the animation and the sprites draw in the
+    // current colour, white: only the words show on it.
+    glColor4f(1, 1, 1, 1);
     setPartTime(15000000);
     const float bands[4] = { 10, 10, 10, 10 };
     for (int k = 0; k < 30; ++k) {
         part.setFreshLevels(bands);
         EXPECT_TRUE(drawFrame(part));
     }
-    // Untextured quads draw in the current colour, so the frame is not empty;
-    // what matters is that the part ran and left GL without errors.
+    Frame got = readFrame();
     EXPECT_EQ(testgl::glError(), 0u);
+    Frame want;
+    std::fill(want.rgb.begin(), want.rgb.end(), 255);
+    paintWords(want, m, 30, 0);
+    expectFrameMatches(got, want, "MissingPictures");
     part.end();
 }
 
 TEST_F(ScrollerTest, DeinitTwiceAndThenTheDestructorReleaseOnce)
 {
-    ScrollerProbe* part = new ScrollerProbe(screen);
+    // The sanitizer build catches a double delete and a leak.
+    CScroller* part = new CScroller(screen);
     ASSERT_TRUE(part->init());
     part->deinit();
-    EXPECT_EQ(part->background, nullptr);
-    EXPECT_EQ(part->anim, nullptr);
-    EXPECT_TRUE(part->words.empty());
-    EXPECT_NE(part->fht, nullptr);
     part->deinit();
     delete part;
+    // Never initialised.
+    delete new CScroller(screen);
+}
 
-    // Never initialised, and a second init() over a first one.
-    delete new ScrollerProbe(screen);
-    ScrollerProbe twice(screen);
-    ASSERT_TRUE(twice.init());
-    ASSERT_TRUE(twice.init());
-    EXPECT_EQ(twice.words.size(), 122u);
+// A second init() starts from scratch: one quad per word and pass (a word
+// drawn twice looks like one drawn once), laid out as the first init() had them.
+TEST_F(ScrollerTest, SecondInitLaysOutTheWordsOnce)
+{
+    ScrollerProbe part(screen);
+    ASSERT_TRUE(part.init());
+    startScroller(part);
+    EXPECT_EQ(part.words.size(), 2 * textWords(CScroller::TEXT).size());
+    expectFrame(part, FrameCase { "SecondInit", 0, 41, 0, { 0, 0, 0, 0 }, false });
+    part.end();
 }
 
 // ---- timeline, scroll and growth -------------------------------------------
@@ -550,146 +577,69 @@ TEST_F(ScrollerTest, UpdateGoesOnUntil132468MillisecondsAfterBegin)
     }
 }
 
-TEST_F(ScrollerTest, WordsMoveTwentyPixelsLeftPerFrameOnTheScrollLine)
+// end() hands the next part the driver's projection (the viewport over the
+// window, the 45-degree perspective, the identity model-view matrix current)
+// with texturing and blending off, both of which begin() switched on.
+TEST_F(ScrollerTest, EndRestoresTheDriversProjectionWithTexturingAndBlendingOff)
 {
-    ScrollerProbe part(screen);
-    startScroller(part);
-    const int checks[] = { 1, 2, 3, 10, 100, 700 };
-    int done = 0;
-    for (int k : checks) {
-        for (; done < k; ++done)
-            drawFrame(part);
-        EXPECT_EQ(part.scroll.x, static_cast<float>(W - 20 * k)) << "after " << k << " frames";
-        EXPECT_EQ(part.scroll.y, 350.0f);
-        EXPECT_EQ(part.scroll.z, 0.0f);
-    }
-    part.end();
-}
+    setPerspectiveProjection(W, H);
+    GLfloat perspective[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, perspective);
 
-TEST_F(ScrollerTest, GrowRisesWithFreshFramesOnlyAndRestsAt20_39999)
-{
-    ScrollerProbe part(screen);
-    startScroller(part);
-    const float bands[4] = { 10, 10, 10, 10 };
-    int fresh = 0;
-    for (int frame = 0; frame < 140; ++frame) {
-        // Every other frame gets no new levels and must leave grow alone.
-        bool withLevels = frame % 2 == 0;
-        if (withLevels)
-            part.setFreshLevels(bands);
-        float before = part.grow;
-        drawFrame(part);
-        EXPECT_FALSE(part.ready.load()) << "frame " << frame;
-        if (!withLevels) {
-            EXPECT_EQ(part.grow, before) << "frame " << frame;
-            continue;
-        }
-        ++fresh;
-        if (fresh == 50) {
-            EXPECT_NEAR(part.grow, 19.99999f, 1e-5f);
-        }
-        if (fresh >= 51) {
-            EXPECT_NEAR(part.grow, 20.39999f, 1e-5f) << "fresh frame " << fresh;
-        }
-    }
-    EXPECT_EQ(fresh, 70);
+    CScroller part(screen);
+    ASSERT_TRUE(part.init());
+    part.begin();
+    ASSERT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    ASSERT_TRUE(glIsEnabled(GL_BLEND));
     part.end();
+
+    GLfloat projection[16], modelView[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_FLOAT_EQ(projection[i], perspective[i]) << "projection element " << i;
+        EXPECT_EQ(modelView[i], i % 5 == 0 ? 1.0f : 0.0f) << "model-view element " << i;
+    }
+    GLint viewport[4], mode = 0;
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    EXPECT_EQ(viewport[0], 0);
+    EXPECT_EQ(viewport[1], 0);
+    EXPECT_EQ(viewport[2], W);
+    EXPECT_EQ(viewport[3], H);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
 }
 
 // ---- whole frames read back ------------------------------------------------
-
-struct FrameCase {
-    const char* name;
-    unsigned int partTime;
-    int frames; // frames drawn; the last one is read back
-    bool fresh; // the last frame has fresh levels
-    float bands[4];
-    float grow;
-    bool animation;
-};
-
-void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
 class ScrollerFrameTest : public ScrollerTest, public ::testing::WithParamInterface<FrameCase> { };
 
 TEST_P(ScrollerFrameTest, ShowsEveryLayerWhereItBelongs)
 {
-    const FrameCase& c = GetParam();
-    const Model& m = model();
-    ASSERT_TRUE(m.ok) << "assets missing below data/";
     ScrollerProbe part(screen);
     startScroller(part);
-
-    // The background alone, drawn as the frame starts.
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glLoadIdentity();
-    part.background->draw();
-    Frame want = readFrame();
-
-    setPartTime(c.partTime);
-    for (int k = 0; k < c.frames; ++k) {
-        if (k == c.frames - 1 && c.fresh) {
-            part.setFreshLevels(c.bands);
-            part.grow = c.grow;
-        }
-        drawFrame(part);
-    }
-    Frame got = readFrame();
-    ASSERT_EQ(testgl::glError(), 0u);
-
-    // The model, layer by layer in the part's draw order.
-    const Picture* anim = &m.anim;
-    if (c.animation) {
-        Quad q = { 226, 286, 572, 196, anim, 0, 0, 572.0 / anim->w, 196.0 / anim->h };
-        EXPECT_GT(paint(want, q), 1000) << "the animation does not show";
-    }
-    const int last = c.frames - 1;
-    const double x = W - 20.0 * last;
-    const double y = last >= 1 ? 350.0 : 0.0;
-    int wordPixels = 0;
-    for (size_t k = 0; k < m.shadows.size(); ++k) {
-        const Picture& p = m.shadows[k];
-        wordPixels
-            += paint(want, Quad { x + m.offsets[k] - 10, y + 10, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1 });
-    }
-    for (size_t k = 0; k < m.faces.size(); ++k) {
-        const Picture& p = m.faces[k];
-        wordPixels += paint(want, Quad { x + m.offsets[k], y, 10.0 * p.w, 10.0 * p.h, &p, 0, 0, 1, 1 });
-    }
-    if (y == 350.0 && x < W / 2) {
-        EXPECT_GT(wordPixels, 10000) << "the words do not show";
-    }
-    if (c.fresh) {
-        const double left[5][3]
-            = { { 50, 50, 86 }, { 190, 50, 86 }, { 120, 150, 86 }, { 260, 150, 86 }, { 370, 90, 6 } };
-        const double right[5][3]
-            = { { 678, 150, 86 }, { 818, 150, 86 }, { 748, 50, 86 }, { 608, 50, 86 }, { 928, 90, 6 } };
-        for (int i = 0; i < 5; ++i) {
-            double l = i < 4 ? c.bands[i] : c.grow;
-            double r = i < 4 ? c.bands[3 - i] : c.grow;
-            int shown = paint(want,
-                Quad { left[i][0] - l, left[i][1] - l, left[i][2] + 2 * l, left[i][2] + 2 * l, &m.sprite, 0,
-                    0, 1, 1 });
-            shown += paint(want,
-                Quad { right[i][0] - r, right[i][1] - r, right[i][2] + 2 * r, right[i][2] + 2 * r, &m.sprite,
-                    0, 0, 1, 1 });
-            EXPECT_GT(shown, 0) << "sprite slot " << i << " does not show";
-        }
-    }
-    expectFrameMatches(got, want, c.name);
+    expectFrame(part, GetParam());
     part.end();
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, ScrollerFrameTest,
     ::testing::Values(
-        // Frame 40 draws the words at x = 1024 - 800, y = 350; no levels, no sprites.
-        FrameCase { "WordsOnTheScrollLine", 0, 41, false, { 0, 0, 0, 0 }, 0, false },
-        FrameCase { "FirstFrameWordsAtTheRightEdge", 0, 1, false, { 0, 0, 0, 0 }, 0, false },
-        FrameCase { "NoAnimationAt14090ms", 14090000, 1, false, { 0, 0, 0, 0 }, 0, false },
-        FrameCase { "AnimationFrame0At14091ms", 14091000, 1, false, { 0, 0, 0, 0 }, 0, true },
-        FrameCase { "SpritesInflatedByTheLevels", 1000000, 1, true, { 3, 7, 12, 18 }, 9, false },
-        FrameCase { "SpritesAtRestSizes", 1000000, 2, true, { 0, 0, 40, 0 }, 20.39999f, false },
-        FrameCase { "EverythingAt20s", 20000000, 30, true, { 10, 10, 10, 10 }, 4, true }),
+        // The first frame draws the words at x = 1024, y = 0: only a strip of
+        // shadow shows, and no sprites (init() hands over no levels).
+        FrameCase { "FirstFrameWordsAtTheRightEdge", 0, 1, 0, { 0, 0, 0, 0 }, false },
+        // Frame 41 draws them at x = 1024 - 800 on the scroll line.
+        FrameCase { "WordsOnTheScrollLine", 0, 41, 0, { 0, 0, 0, 0 }, false },
+        FrameCase { "WordsAfter700Frames", 0, 701, 0, { 0, 0, 0, 0 }, false },
+        FrameCase { "NoAnimationAt14090ms", 14090000, 1, 0, { 0, 0, 0, 0 }, false },
+        FrameCase { "AnimationFrame0At14091ms", 14091000, 1, 0, { 0, 0, 0, 0 }, true },
+        // The first levels: the growing pair at its start size.
+        FrameCase { "SpritesInflatedByTheLevels", 1000000, 1, 1, { 3, 7, 12, 18 }, false },
+        // Levels on every other frame: the pair grows on those frames only.
+        FrameCase { "SpritesGrowOnlyWithLevels", 1000000, 21, 2, { 10, 10, 10, 10 }, false },
+        FrameCase { "SpritesAtRestSizes", 1000000, 60, 1, { 0, 0, 40, 0 }, false },
+        FrameCase { "EverythingAt20s", 20000000, 30, 3, { 10, 10, 10, 10 }, true }),
     [](const ::testing::TestParamInfo<FrameCase>& info) { return std::string(info.param.name); });
 
 // ---- music response ----------------------------------------------------------
@@ -719,8 +669,6 @@ protected:
             sum += part->levels[b];
         }
         EXPECT_NEAR(sum, 40.0f, 1e-3f);
-        for (int i = 0; i < 32; ++i)
-            EXPECT_EQ(part->samples[i], 0.0f) << "sample " << i;
         EXPECT_TRUE(part->ready.load());
     }
 
@@ -744,8 +692,6 @@ TEST_F(ScrollerEffectTest, IgnoresEmptyChunksAndChunksWhileLevelsWait)
         { "levels not yet drawn", chunk.data(), 4096, true },
     };
     for (const Case& c : cases) {
-        for (int i = 0; i < 1024; ++i)
-            part->samples[i] = 7.0f;
         for (int b = 0; b < 5; ++b) {
             part->levels[b] = 3.0f + b;
             part->mirrorLevels[b] = 9.0f + b;
@@ -757,8 +703,6 @@ TEST_F(ScrollerEffectTest, IgnoresEmptyChunksAndChunksWhileLevelsWait)
             EXPECT_EQ(part->levels[b], 3.0f + b) << c.what;
             EXPECT_EQ(part->mirrorLevels[b], 9.0f + b) << c.what;
         }
-        for (int i = 0; i < 1024; ++i)
-            ASSERT_EQ(part->samples[i], 7.0f) << c.what << ", sample " << i;
     }
 }
 
@@ -790,16 +734,19 @@ TEST_F(ScrollerEffectTest, SplitsFortyPixelsOverTheFourLowestBins)
             EXPECT_NEAR(part->mirrorLevels[b], c.levels[3 - b], 1e-3f) << c.what << ", band " << b;
         }
         expectLevelsAddUpAndMirror();
-        // The rest of the 1024 copied samples stay as copied.
-        EXPECT_EQ(part->samples[1023], static_cast<float>(c.chunk[1023])) << c.what;
     }
 }
 
 TEST_F(ScrollerEffectTest, SilenceGivesEqualFiniteLevels)
 {
     std::vector<Sint16> silence = chunkOf(0);
-    // A single sample is an impulse: flat spectrum, equal shares too.
+    // A single sample is an impulse: flat spectrum, equal shares too, as long
+    // as the effect leaves no trace of the chunk before in the samples it does
+    // not overwrite.
     Sint16 impulse = 1234;
+    std::vector<Sint16> loud(2048, 0);
+    for (int i = 0; i < 32; ++i)
+        loud[i] = static_cast<Sint16>(std::lround(8000 * std::cos(2 * M_PI * i / 32)));
     struct Case {
         const char* what;
         const void* stream;
@@ -807,6 +754,8 @@ TEST_F(ScrollerEffectTest, SilenceGivesEqualFiniteLevels)
     };
     const Case cases[] = { { "silence", silence.data(), 4096 }, { "one sample", &impulse, 2 } };
     for (const Case& c : cases) {
+        part->ready.store(false);
+        call(loud.data(), 4096);
         part->ready.store(false);
         call(c.stream, c.len);
         for (int b = 0; b < 4; ++b) {

@@ -144,7 +144,6 @@ TEST_F(CTunnelTest, GatesLoadPicturesZeroOneTwoInTurn)
 TEST_F(CTunnelTest, BeginSetsStartScalesAndTheGLState)
 {
     std::unique_ptr<CTunnel> tunnel = makeTunnel();
-    glBlendFunc(GL_ZERO, GL_ZERO);
     glEnable(GL_LIGHTING);
     tunnel->begin();
 
@@ -158,10 +157,6 @@ TEST_F(CTunnelTest, BeginSetsStartScalesAndTheGLState)
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
     GLint value = 0;
-    glGetIntegerv(GL_BLEND_SRC, &value);
-    EXPECT_EQ(value, GL_ONE);
-    glGetIntegerv(GL_BLEND_DST, &value);
-    EXPECT_EQ(value, GL_ONE_MINUS_SRC_ALPHA);
     glGetIntegerv(GL_DEPTH_FUNC, &value);
     EXPECT_EQ(value, GL_LESS);
     glGetIntegerv(GL_SHADE_MODEL, &value);
@@ -342,14 +337,15 @@ TEST_F(CTunnelTest, FramesShowTheGatesGrowingTowardsTheViewer)
         int edge = outerLeftEdge();
         EXPECT_NEAR(edge, predictedLeftEdge(largest), 1.5);
         const testgl::Rgba& colour = GATE_COLOURS[tunnel->getGateOfSlot(1) % 3];
-        EXPECT_TRUE(testgl::near(testgl::pixel(edge + 2, 384), colour, 8));
+        EXPECT_TRUE(testgl::pixelIs(edge + 2, 384, colour, 8));
 
-        // The nearest slot's smaller gate shows inside it, in its colour.
+        // The nearest slot's smaller gate shows through the clear inside of
+        // the larger one (the gates are blended by their alpha), in its colour.
         float nearest = tunnel->getSlotScale(0);
         int inner = static_cast<int>(std::ceil(predictedLeftEdge(nearest)));
-        EXPECT_TRUE(testgl::near(testgl::pixel(inner + 2, 384), GATE_COLOURS[tunnel->getGateOfSlot(0) % 3], 8));
+        EXPECT_TRUE(testgl::pixelIs(inner + 2, 384, GATE_COLOURS[tunnel->getGateOfSlot(0) % 3], 8));
         // And the centre of the tunnel is open.
-        EXPECT_TRUE(testgl::near(testgl::pixel(512, 384), testgl::Rgba{0, 0, 0, 0}));
+        EXPECT_TRUE(testgl::pixelIs(512, 384, testgl::Rgba { 0, 0, 0, 0 }));
 
         // From frame to frame the gates grow by the factor 1.08.
         double halfWidth = 512.0 - edge;

@@ -190,12 +190,17 @@ SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned
         return s;
     }
     }
+    return fillSurface(s, rgba);
+}
+
+SDL_Surface* fillSurface(SDL_Surface* s, const std::vector<unsigned char>& rgba)
+{
     if (!s)
         return nullptr;
     SDL_LockSurface(s);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    for (int y = 0; y < s->h; ++y) {
+        for (int x = 0; x < s->w; ++x) {
+            const unsigned char* p = &rgba[(static_cast<size_t>(y) * s->w + x) * 4];
             Uint32 value = SDL_MapRGBA(s->format, p[0], p[1], p[2], p[3]);
             Uint8* dst = static_cast<Uint8*>(s->pixels) + y * s->pitch + x * s->format->BytesPerPixel;
             std::memcpy(dst, &value, s->format->BytesPerPixel);
@@ -203,6 +208,18 @@ SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned
     }
     SDL_UnlockSurface(s);
     return s;
+}
+
+SDL_Surface* borrowedSurface(
+    int w, int h, int depth, int pitch, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask)
+{
+    static std::vector<Uint8> memory(4096);
+    if (static_cast<size_t>(pitch) * h > memory.size()) {
+        ADD_FAILURE() << "borrowedSurface: " << pitch << " x " << h << " bytes do not fit in "
+                      << memory.size();
+        return nullptr;
+    }
+    return SDL_CreateRGBSurfaceFrom(memory.data(), w, h, depth, pitch, rmask, gmask, bmask, amask);
 }
 
 }  // namespace testgl

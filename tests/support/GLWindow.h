@@ -56,4 +56,16 @@ unsigned int glError();
 enum class Layout { RGB24, RGBA32, BGRA32, Palette8, RGB565, XRGB32 };
 SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned char>& rgba);
 
+// Writes `rgba` (w*h RGBA quadruples, row by row, for the surface's w x h
+// pixels) into `s`, a surface with channel masks (not palettised), each pixel
+// as the surface's format maps it. Returns `s`; nothing happens for null.
+SDL_Surface* fillSurface(SDL_Surface* s, const std::vector<unsigned char>& rgba);
+
+// A surface of w x h pixels over memory the program keeps (4 KiB, never freed),
+// with rows `pitch` bytes apart: for row layouts that SDL's own allocation
+// never makes. The surface does not own the memory, and every such surface
+// shares it: use one at a time. The caller owns the surface.
+SDL_Surface* borrowedSurface(
+    int w, int h, int depth, int pitch, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask);
+
 }  // namespace testgl

@@ -1,8 +1,8 @@
 #include "TestFiles.h"
 
-#include <stb/stb_image_write.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +54,8 @@ const char* kindName(PictureKind kind)
     case PictureKind::PngRGB: return "PngRGB";
     case PictureKind::PngRGBA: return "PngRGBA";
     case PictureKind::PngGrey: return "PngGrey";
+    case PictureKind::PngGreyAlpha: return "PngGreyAlpha";
+    case PictureKind::PngPalette: return "PngPalette";
     case PictureKind::BmpPalette: return "BmpPalette";
     case PictureKind::Bmp16: return "Bmp16";
     case PictureKind::BmpBGR: return "BmpBGR";
@@ -79,6 +81,22 @@ void put32(Bytes& out, unsigned v)
     put16(out, v >> 16);
 }
 
+// The index of `colour` (its first `size` bytes) among the entries of
+// `palette`, which gets it as a new entry if it has none like it; -1 when a
+// new entry would be the 257th.
+int paletteEntry(Bytes& palette, const unsigned char* colour, size_t size)
+{
+    size_t entry = 0;
+    while (entry < palette.size() / size && !std::equal(colour, colour + size, &palette[entry * size]))
+        ++entry;
+    if (entry == palette.size() / size) {
+        if (entry == 256)
+            return -1;
+        palette.insert(palette.end(), colour, colour + size);
+    }
+    return static_cast<int>(entry);
+}
+
 // A bottom-up BMP with a 40-byte info header. 8-bit pictures carry a palette of
 // their colours; 32-bit ones without alpha carry four channel masks (the last,
 // alpha, 0), which SDL_image reads as a layout without alpha; 32-bit ones with
@@ -92,16 +110,9 @@ bool writeBmp(const std::string& path, int bits, bool alpha, int w, int h, const
     Bytes indices;
     if (bits == 8) {
         for (int i = 0; i < w * h; ++i) {
-            const unsigned char* p = &rgba[i * 4];
-            size_t entry = 0;
-            while (entry < palette.size() / 3
-                   && !(palette[entry * 3] == p[0] && palette[entry * 3 + 1] == p[1] && palette[entry * 3 + 2] == p[2]))
-                ++entry;
-            if (entry == palette.size() / 3) {
-                if (entry == 256)
-                    return false;
-                palette.insert(palette.end(), p, p + 3);
-            }
+            const int entry = paletteEntry(palette, &rgba[i * 4], 3);
+            if (entry < 0)
+                return false;
             indices.push_back(static_cast<unsigned char>(entry));
         }
     }
@@ -167,16 +178,118 @@ bool writeBmp(const std::string& path, int bits, bool alpha, int w, int h, const
     return std::fclose(f) == 0 && ok;
 }
 
-bool writePng(const std::string& path, int components, int w, int h, const Bytes& rgba)
+// The PNG signature, then each chunk as length, type, data and the CRC of type and data.
+const unsigned char PNG_SIGNATURE[8] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
+
+void putBig32(Bytes& out, unsigned v)
 {
-    Bytes data;
-    for (int i = 0; i < w * h; ++i)
-        data.insert(data.end(), &rgba[i * 4], &rgba[i * 4] + components);
-    if (components == 1) {
-        for (int i = 0; i < w * h; ++i)
-            data[i] = rgba[i * 4];
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<unsigned char>(v >> shift));
+}
+
+void putChunk(Bytes& png, const char* type, const Bytes& data)
+{
+    putBig32(png, static_cast<unsigned>(data.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    unsigned crc = 0xffffffffu;
+    for (size_t i = start; i < png.size(); ++i) {
+        crc ^= png[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
     }
-    return stbi_write_png(path.c_str(), w, h, components, data.data(), w * components) != 0;
+    putBig32(png, crc ^ 0xffffffffu);
+}
+
+// A zlib stream of stored (uncompressed) deflate blocks.
+Bytes storedZlib(const Bytes& raw)
+{
+    Bytes z = { 0x78, 0x01 };
+    size_t done = 0;
+    do {
+        const size_t length = std::min<size_t>(raw.size() - done, 65535);
+        const bool last = done + length == raw.size();
+        z.push_back(last ? 1 : 0);
+        put16(z, static_cast<unsigned>(length));
+        put16(z, static_cast<unsigned>(~length & 0xffff));
+        z.insert(
+            z.end(), raw.begin() + static_cast<long>(done), raw.begin() + static_cast<long>(done + length));
+        done += length;
+    } while (done < raw.size());
+    unsigned a = 1, b = 0;
+    for (unsigned char byte : raw) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    putBig32(z, (b << 16) | a);
+    return z;
+}
+
+// PNG colour types, 8 bits per channel or index.
+enum PngColour { PNG_GREY = 0, PNG_RGB = 2, PNG_PALETTE = 3, PNG_GREY_ALPHA = 4, PNG_RGBA = 6 };
+
+// An 8-bit PNG of the given colour type. Grey types take the red channel. A
+// palettised picture has one entry per distinct RGBA colour (at most 256) and
+// a tRNS chunk of the entries' alphas when any of them is not opaque.
+bool writePng(const std::string& path, PngColour colour, int w, int h, const Bytes& rgba)
+{
+    Bytes raw;
+    Bytes entries; // R, G, B, A per palette entry
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0); // filter type None
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+            switch (colour) {
+            case PNG_GREY:
+                raw.push_back(p[0]);
+                break;
+            case PNG_GREY_ALPHA:
+                raw.insert(raw.end(), { p[0], p[3] });
+                break;
+            case PNG_RGB:
+                raw.insert(raw.end(), p, p + 3);
+                break;
+            case PNG_RGBA:
+                raw.insert(raw.end(), p, p + 4);
+                break;
+            case PNG_PALETTE: {
+                const int entry = paletteEntry(entries, p, 4);
+                if (entry < 0)
+                    return false;
+                raw.push_back(static_cast<unsigned char>(entry));
+                break;
+            }
+            }
+        }
+    }
+
+    Bytes png(PNG_SIGNATURE, PNG_SIGNATURE + 8);
+    Bytes header;
+    putBig32(header, static_cast<unsigned>(w));
+    putBig32(header, static_cast<unsigned>(h));
+    header.insert(header.end(), { 8, static_cast<unsigned char>(colour), 0, 0, 0 });
+    putChunk(png, "IHDR", header);
+    if (colour == PNG_PALETTE) {
+        Bytes palette, alphas;
+        bool transparent = false;
+        for (size_t i = 0; i < entries.size(); i += 4) {
+            palette.insert(palette.end(), &entries[i], &entries[i] + 3);
+            alphas.push_back(entries[i + 3]);
+            transparent = transparent || entries[i + 3] != 255;
+        }
+        putChunk(png, "PLTE", palette);
+        if (transparent)
+            putChunk(png, "tRNS", alphas);
+    }
+    putChunk(png, "IDAT", storedZlib(raw));
+    putChunk(png, "IEND", {});
+
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
 }
 
 }  // namespace
@@ -186,9 +299,11 @@ bool writePicture(const std::string& path, PictureKind kind, int w, int h, const
     if (rgba.size() != static_cast<size_t>(w) * h * 4)
         return false;
     switch (kind) {
-    case PictureKind::PngRGB: return writePng(path, 3, w, h, rgba);
-    case PictureKind::PngRGBA: return writePng(path, 4, w, h, rgba);
-    case PictureKind::PngGrey: return writePng(path, 1, w, h, rgba);
+    case PictureKind::PngRGB: return writePng(path, PNG_RGB, w, h, rgba);
+    case PictureKind::PngRGBA: return writePng(path, PNG_RGBA, w, h, rgba);
+    case PictureKind::PngGrey: return writePng(path, PNG_GREY, w, h, rgba);
+    case PictureKind::PngGreyAlpha: return writePng(path, PNG_GREY_ALPHA, w, h, rgba);
+    case PictureKind::PngPalette: return writePng(path, PNG_PALETTE, w, h, rgba);
     case PictureKind::BmpPalette: return writeBmp(path, 8, false, w, h, rgba);
     case PictureKind::Bmp16: return writeBmp(path, 16, false, w, h, rgba);
     case PictureKind::BmpBGR: return writeBmp(path, 24, false, w, h, rgba);

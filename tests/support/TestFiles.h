@@ -30,15 +30,30 @@ private:
 };
 
 // File kinds and the surfaces SDL_image 1.2 makes of them:
-//   PngRGB     3 bytes R, G, B, rows padded to 4 bytes
-//   PngRGBA    4 bytes R, G, B, A
-//   PngGrey    1 byte with a 256-entry grey palette (and non-zero masks); pass grey colours
-//   BmpPalette 1 byte with a palette of the picture's colours (at most 256)
-//   Bmp16      2 bytes, 5-5-5 (colours lose their 3 low bits)
-//   BmpBGR     3 bytes B, G, R, rows padded
-//   BmpBGRA    4 bytes B, G, R, A with an alpha mask
-//   BmpXRGB    4 bytes B, G, R, X without an alpha mask
-enum class PictureKind { PngRGB, PngRGBA, PngGrey, BmpPalette, Bmp16, BmpBGR, BmpBGRA, BmpXRGB };
+//   PngRGB        3 bytes R, G, B, rows padded to 4 bytes
+//   PngRGBA       4 bytes R, G, B, A
+//   PngGrey       1 byte with a 256-entry grey palette (and non-zero masks); pass grey colours
+//   PngGreyAlpha  4 bytes R, G, B, A with R = G = B; pass grey colours
+//   PngPalette    1 byte with a palette of the picture's colours (at most 256),
+//                 colour-keyed when one entry is transparent; with several
+//                 partly transparent entries 4 bytes R, G, B, A instead
+//   BmpPalette    1 byte with a palette of the picture's colours (at most 256)
+//   Bmp16         2 bytes, 5-5-5 (colours lose their 3 low bits)
+//   BmpBGR        3 bytes B, G, R, rows padded
+//   BmpBGRA       4 bytes B, G, R, A with an alpha mask
+//   BmpXRGB       4 bytes B, G, R, X without an alpha mask
+enum class PictureKind {
+    PngRGB,
+    PngRGBA,
+    PngGrey,
+    PngGreyAlpha,
+    PngPalette,
+    BmpPalette,
+    Bmp16,
+    BmpBGR,
+    BmpBGRA,
+    BmpXRGB
+};
 const char* kindName(PictureKind kind);
 inline void PrintTo(PictureKind kind, std::ostream* os) { *os << kindName(kind); }
 
