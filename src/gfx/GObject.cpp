@@ -1,9 +1,9 @@
 #include "GObject.h"
 
 #include "GSurfacePixels.h"
+#include "PictureFile.h"
 
 #include <GL/glu.h>
-#include <SDL_image.h>
 
 #include <iostream>
 
@@ -183,6 +183,5 @@ SDL_Surface* GObject::loadTexture(const std::string& name)
         std::cout << "No such texname: " << name << std::endl;
         return nullptr;
     }
-    // The image library detects the format from the content and closes the stream.
-    return IMG_Load_RW(stream, 1);
+    return decodePicture(stream, name);
 }
