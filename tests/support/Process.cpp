@@ -54,6 +54,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
         for (const auto& kv : env) {
             if (kv.second.empty())
                 unsetenv(kv.first.c_str());
+            else if (kv.first == "LD_PRELOAD" && DEMO_CHILD_PRELOAD[0])
+                setenv("LD_PRELOAD", (kv.second + ":" + DEMO_CHILD_PRELOAD).c_str(), 1);
             else
                 setenv(kv.first.c_str(), kv.second.c_str(), 1);
         }
@@ -124,6 +126,23 @@ bool ChildProcess::running()
         return false;
     }
     return true;
+}
+
+bool ChildProcess::waitForText(const std::string& text, double seconds)
+{
+    double deadline = nowSeconds() + seconds;
+    for (;;) {
+        if (out.find(text) != std::string::npos || err.find(text) != std::string::npos)
+            return true;
+        if (!running()) {
+            // Collect what is left in the pipes, then look once more.
+            wait(0);
+            return out.find(text) != std::string::npos || err.find(text) != std::string::npos;
+        }
+        if (nowSeconds() >= deadline)
+            return false;
+        drain(0.05);
+    }
 }
 
 bool ChildProcess::wait(double seconds)
