@@ -2,9 +2,9 @@
 
 #include "Check.h"
 #include "GSurfacePixels.h"
+#include "PictureFile.h"
 
 #include <GL/glu.h>
-#include <SDL_image.h>
 
 #include <iostream>
 
@@ -186,6 +186,5 @@ SDL_Surface* GObject::loadTexture(const std::string& name)
         std::cout << "No such texname: " << name << std::endl;
         return nullptr;
     }
-    // The image library detects the format from the content and closes the stream.
-    return IMG_Load_RW(stream, 1);
+    return decodePicture(stream, name);
 }

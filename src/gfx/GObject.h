@@ -70,7 +70,8 @@ public:
 
     // Opens and decodes an image file. Null for an empty name (silently), for
     // a file that cannot be opened (after the line "No such texname: <name>")
-    // and for one that does not decode (silently). The caller owns the result.
+    // and for one that does not decode (after the line that decodePicture()
+    // prints, naming the file and the reason). The caller owns the result.
     SDL_Surface* loadTexture(const std::string& name);
 
 protected:

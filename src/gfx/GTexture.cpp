@@ -2,8 +2,7 @@
 
 #include "Check.h"
 #include "GSurfacePixels.h"
-
-#include <SDL_image.h>
+#include "PictureFile.h"
 
 #include <iostream>
 
@@ -28,7 +27,7 @@ void GTexture::load()
     if (!stream)
         return;
     std::cout << "Loading " << fileName << std::endl;
-    SDL_Surface* image = IMG_Load_RW(stream, 1);
+    SDL_Surface* image = decodePicture(stream, fileName);
     if (!image)
         return;
     // The texture has a fixed size: a larger image has no place in it and is

@@ -5,7 +5,9 @@
 // (texture coordinates (0, 0) to (widthRatio, heightRatio) show exactly the image).
 //
 // Owns the decoded surface once loading succeeded; the GL texture name is never
-// deleted. Loading prints "Loading <name>" and "Loaded ok" on standard output.
+// deleted. Loading prints "Loading <name>" and "Loaded ok" on standard output;
+// a file that opens but does not decode prints decodePicture()'s line instead
+// of "Loaded ok".
 //
 // Main thread only, with the window's GL context current (construction and draw).
 

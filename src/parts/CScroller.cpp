@@ -52,6 +52,66 @@ const float SPRITE_SIZE = 86.0f;
 const float GROW_OFFSET = 40.0f;
 const float GROW_SIZE = 6.0f;
 
+// True for a character that shows no ink in any font: a control character,
+// one of Unicode's spaces, or an invisible formatting character (soft hyphen,
+// zero-width spaces and joiners, direction marks, word joiner, byte order mark,
+// variation selectors).
+bool blankCharacter(Uint32 c)
+{
+    return c <= 0x20 || (c >= 0x7f && c <= 0xa0) || c == 0xad || c == 0x1680 || (c >= 0x2000 && c <= 0x200f)
+        || (c >= 0x2028 && c <= 0x202f) || (c >= 0x205f && c <= 0x206f) || c == 0x3000
+        || (c >= 0xfe00 && c <= 0xfe0f) || c == 0xfeff;
+}
+
+// The length of the UTF-8 sequence that starts with `lead`; 0 if none does.
+size_t sequenceLength(unsigned char lead)
+{
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xe)
+        return 3;
+    if ((lead >> 3) == 0x1e)
+        return 4;
+    return 0;
+}
+
+// True when the UTF-8 `text` holds a character that must show ink. A character
+// the font lacks still does: the font draws its missing-glyph box. Bytes that
+// are not UTF-8 count as such characters too.
+bool needsInk(const std::string& text)
+{
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = sequenceLength(lead);
+        if (length == 0 || i + length > text.size())
+            return true;
+        Uint32 c = length == 1 ? lead : lead & (0x7f >> length);
+        for (size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        if (!blankCharacter(c))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+// True when a word rendered by TTF_RenderUTF8_Solid (8 bits per pixel, index 0
+// the transparent ground) has a glyph pixel.
+bool hasInk(SDL_Surface* rendered)
+{
+    SDL_LockSurface(rendered);
+    bool ink = false;
+    for (int y = 0; y < rendered->h && !ink; ++y) {
+        const Uint8* row = static_cast<const Uint8*>(rendered->pixels) + y * rendered->pitch;
+        for (int x = 0; x < rendered->w && !ink; ++x)
+            ink = row[x] != 0;
+    }
+    SDL_UnlockSurface(rendered);
+    return ink;
+}
+
 } // namespace
 
 CScroller::CScroller(SDL_Surface* screen)
@@ -172,6 +232,12 @@ bool CScroller::layoutPass(
         SDL_Surface* rendered = TTF_RenderUTF8_Solid(font, text.c_str(), color);
         if (!rendered)
             return false;
+        // A font file cut short still opens, but the glyphs past the cut come
+        // out blank: a word that must show ink and has none is a failed render.
+        if (needsInk(word) && !hasInk(rendered)) {
+            SDL_FreeSurface(rendered);
+            return false;
+        }
         // The rendered surface is palettised with colour key 0; blitting it onto
         // a zeroed 32-bit surface with alpha gives opaque glyphs on a fully
         // transparent ground.

@@ -67,7 +67,9 @@ public:
     ~CScroller() override;
 
     // Loads the pictures and the font, lays out both passes of words and the
-    // sprites. False if the font cannot be opened or a word cannot be rendered;
+    // sprites. False if the font cannot be opened or a word cannot be rendered
+    // (a word with a visible character that renders without a single glyph
+    // pixel, as a cut-short font file gives, counts as not rendered);
     // whatever was made stays owned by the part and deinit()/the destructor
     // release it.
     bool init() override;
@@ -119,9 +121,11 @@ protected:
     // init() succeeded and deinit() has not run since: begin() and update() may run.
     bool initialised;
 
-private:
     // Renders every word of `list` in `color` and appends one quad per word,
-    // starting at (x, y). False (with the font still open) on a failed render.
+    // starting at (x, y). False (with the font still open) on a failed render,
+    // which includes a word with a visible character but no glyph pixel.
     bool layoutPass(TTF_Font* font, const std::vector<std::string>& list, SDL_Color color, float x, float y);
+
+private:
     void removeEffect();
 };

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DemoGL.h"
 #include "FrameLoop.h"
+#include "OggStream.h"
 #include "WindowHost.h"
 
 #include <SDL_mixer.h>
@@ -118,6 +119,14 @@ int runDemo(PartFactory makeParts)
     if (!music) {
         puts("Unable to load music");
         return 1;
+    }
+    // A cut file decodes as far as it goes, without an error: say so, and play
+    // what there is.
+    if (!oggStreamEnds(MUSIC_FILE)) {
+        const double bytesPerSecond = static_cast<double>(frequency) * channels * ((format & 0xff) / 8);
+        printf("Music %s is cut short (its Ogg stream has no end page): playing its first %.1f s\n",
+            MUSIC_FILE, music->alen / bytesPerSecond);
+        fflush(stdout);
     }
 
     SDL_EnableKeyRepeat(500, 30);

@@ -15,6 +15,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -645,43 +647,56 @@ TEST_F(GObjectTest, MoveReplacesThePosition)
 // ---------------------------------------------------------------------------
 // Image files
 
-TEST_F(GObjectTest, MissingFileSaysSoAndKeepsTheTexture)
+// Every file that yields no picture says which file and why, once per load,
+// and leaves the object's texture as it was.
+TEST_F(GObjectTest, PictureFileFailuresSayWhichFileAndWhyAndKeepTheTexture)
 {
-    Probe image(rect(0, 0, 10, 10));
-    SDL_Surface* s = made(testgl::Layout::RGB24, kFour);
-    image.addTexture(s, false);
-    const GLuint name = image.texId;
-
-    ::testing::internal::CaptureStdout();
-    image.addTexture(std::string("data/no/such/picture.png"), true);
-    image.addMipMap(std::string("data/no/such/picture.png"), true);
-    const std::string out = ::testing::internal::GetCapturedStdout();
-
-    EXPECT_EQ(out, "No such texname: data/no/such/picture.png\nNo such texname: data/no/such/picture.png\n");
-    EXPECT_EQ(image.surface, s);
-    EXPECT_EQ(image.texId, name);
-    EXPECT_FALSE(image.smoothFilter);
-}
-
-TEST_F(GObjectTest, UndecodableFileAndEmptyNameChangeNothingSilently)
-{
-    const std::string path = ::testing::TempDir() + "gobject_test_not_a_picture.png";
-    FILE* f = std::fopen(path.c_str(), "wb");
+    const std::string dir = ::testing::TempDir();
+    const std::string notAPicture = dir + "gobject_test_not_a_picture.png";
+    FILE* f = std::fopen(notAPicture.c_str(), "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("this is not a picture\n", f);
     std::fclose(f);
+    const std::string empty = dir + "gobject_test_empty.png";
+    f = std::fopen(empty.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    const std::string truncated = writePng("truncated", kColours5, kPngRgb);
+    std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
+    const std::string directory = dir + "gobject_test_directory.png";
+    std::filesystem::create_directories(directory);
 
-    Probe image(rect(0, 0, 10, 10));
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(image.loadTexture(path), nullptr);
-    EXPECT_EQ(image.loadTexture(""), nullptr);
-    image.addTexture(path, false);
-    image.addTexture(std::string(), false);
-    const std::string out = ::testing::internal::GetCapturedStdout();
+    struct Case {
+        std::string name;
+        std::string line;
+    } cases[] = {
+        { "data/no/such/picture.png", "No such texname: data/no/such/picture.png" },
+        { empty, "Unable to decode picture " + empty + ": Unsupported image format" },
+        { notAPicture, "Unable to decode picture " + notAPicture + ": Unsupported image format" },
+        { truncated, "Unable to decode picture " + truncated + ": Error reading the PNG file." },
+        { directory, "Unable to decode picture " + directory + ": Is a directory" },
+        // No name at all is no file: nothing to say.
+        { "", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Probe image(rect(0, 0, 10, 10));
+        SDL_Surface* s = made(testgl::Layout::RGB24, kFour);
+        image.addTexture(s, false);
+        const GLuint name = image.texId;
 
-    EXPECT_EQ(out, "");
-    EXPECT_FALSE(image.hasTexture);
-    EXPECT_EQ(image.texId, 0u);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(image.loadTexture(c.name), nullptr);
+        image.addTexture(c.name, true);
+        image.addMipMap(c.name, true);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+
+        const std::string line = c.line.empty() ? "" : c.line + "\n";
+        EXPECT_EQ(out, line + line + line);
+        EXPECT_EQ(image.surface, s);
+        EXPECT_EQ(image.texId, name);
+        EXPECT_FALSE(image.smoothFilter);
+    }
 }
 
 } // namespace

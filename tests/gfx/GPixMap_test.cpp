@@ -209,9 +209,10 @@ TEST_F(GPixMapTest, PixelMapWithoutPictureDrawsNothing)
         std::string name;
         std::string printed;
     } cases[] = {
-        {"no name", "", ""},
-        {"a missing file", dir.file("missing.png"), "No such texname: " + dir.file("missing.png") + "\n"},
-        {"an undecodable file", dir.file("junk.png"), ""},
+        { "no name", "", "" },
+        { "a missing file", dir.file("missing.png"), "No such texname: " + dir.file("missing.png") + "\n" },
+        { "an undecodable file", dir.file("junk.png"),
+            "Unable to decode picture " + dir.file("junk.png") + ": Unsupported image format\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

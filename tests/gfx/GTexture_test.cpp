@@ -74,12 +74,17 @@ TEST_F(GTextureTest, FailuresAreSilentUntilTheFileOpens)
         std::string name;
         std::string printed;
     } cases[] = {
-        {"an empty name", "", ""},
-        {"a missing file", dir.file("missing.png"), ""},
-        {"an undecodable file", dir.file("junk.png"), "Loading " + dir.file("junk.png") + "\n"},
+        { "an empty name", "", "" },
+        { "a missing file", dir.file("missing.png"), "" },
+        { "an undecodable file", dir.file("junk.png"),
+            "Loading " + dir.file("junk.png") + "\nUnable to decode picture " + dir.file("junk.png")
+                + ": Unsupported image format\n" },
+        { "a directory", dir.makeDir("folder.png"),
+            "Loading " + dir.file("folder.png") + "\nUnable to decode picture " + dir.file("folder.png")
+                + ": Is a directory\n" },
         // Larger than the 1024 x 1024 texture: refused after decoding, without a GL error.
-        {"a picture 1025 wide", dir.file("wide.png"), "Loading " + dir.file("wide.png") + "\n"},
-        {"a picture 1025 tall", dir.file("tall.png"), "Loading " + dir.file("tall.png") + "\n"},
+        { "a picture 1025 wide", dir.file("wide.png"), "Loading " + dir.file("wide.png") + "\n" },
+        { "a picture 1025 tall", dir.file("tall.png"), "Loading " + dir.file("tall.png") + "\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

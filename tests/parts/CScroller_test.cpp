@@ -25,6 +25,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -497,6 +499,54 @@ TEST_F(ScrollerTest, MissingFontFailsInitAndReleasesEverything)
     // build sees anything left behind.
     part->deinit();
     delete part;
+}
+
+// A font file cut short still opens, and its glyphs past the cut come out
+// blank: a word that must show ink and renders without any is a failed render,
+// while a word of characters that have no ink in any font is not.
+TEST_F(ScrollerTest, AWordWithoutGlyphPixelsFailsUnlessItHasNothingToShow)
+{
+    const std::string font = std::string(DEMO_BUILD_DIR) + "/" + FONT_PATH;
+    std::ifstream in(font, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 0u) << font;
+    testfiles::TempDir dir;
+    const std::string cutFont = dir.file("cut.ttf");
+    ASSERT_TRUE(dir.write("cut.ttf", bytes.substr(0, bytes.size() / 2)));
+
+    struct Case {
+        const char* what;
+        std::string word;
+        bool renders; // with the whole font
+        bool rendersCut; // with the font cut in half
+    } cases[] = {
+        { "Cyrillic", "Привет", true, false },
+        { "Latin and punctuation", "OpenGL,", true, false },
+        { "a character the font lacks (its missing-glyph box)", "\xe4\xb8\xad", true, false },
+        { "no-break spaces", "\xc2\xa0\xc2\xa0", true, true },
+        { "a zero-width space and a word joiner", "\xe2\x80\x8b\xe2\x81\xa0", true, true },
+    };
+    for (const std::string& path : { font, cutFont }) {
+        TTF_Font* ttf = TTF_OpenFont(path.c_str(), 30);
+        ASSERT_NE(ttf, nullptr) << path << ": FreeType opens a font cut after its tables";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(path + ": " + c.what);
+            ScrollerProbe part(screen);
+            EXPECT_EQ(part.layoutPass(ttf, { c.word }, { 250, 250, 250, 0 }, 0, 0),
+                path == font ? c.renders : c.rendersCut);
+        }
+        TTF_CloseFont(ttf);
+    }
+
+    // init() then fails as it does for a font that does not open.
+    testfiles::TempDir data(true);
+    data.makeDir("data/scroller");
+    ASSERT_TRUE(data.link(cutFont, FONT_PATH));
+    ScrollerProbe part(screen);
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(part.init());
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(part.words.empty());
 }
 
 TEST_F(ScrollerTest, MissingPicturesLeaveThePartRunning)

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -36,6 +37,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
     }
     pid = fork();
     if (pid == 0) {
+        // A test program that is killed (a timeout) takes its child with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         dup2(outPipe[1], 1);
         dup2(errPipe[1], 2);
         close(outPipe[0]);
@@ -54,6 +57,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
         for (const auto& kv : env) {
             if (kv.second.empty())
                 unsetenv(kv.first.c_str());
+            else if (kv.first == "LD_PRELOAD" && DEMO_CHILD_PRELOAD[0])
+                setenv("LD_PRELOAD", (kv.second + ":" + DEMO_CHILD_PRELOAD).c_str(), 1);
             else
                 setenv(kv.first.c_str(), kv.second.c_str(), 1);
         }
@@ -126,6 +131,23 @@ bool ChildProcess::running()
     return true;
 }
 
+bool ChildProcess::waitForText(const std::string& text, double seconds)
+{
+    double deadline = nowSeconds() + seconds;
+    for (;;) {
+        if (out.find(text) != std::string::npos || err.find(text) != std::string::npos)
+            return true;
+        if (!running()) {
+            // Collect what is left in the pipes, then look once more.
+            wait(0);
+            return out.find(text) != std::string::npos || err.find(text) != std::string::npos;
+        }
+        if (nowSeconds() >= deadline)
+            return false;
+        drain(0.05);
+    }
+}
+
 bool ChildProcess::wait(double seconds)
 {
     if (pid <= 0)
@@ -157,6 +179,7 @@ PrivateDisplay::PrivateDisplay()
         return;
     pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
         close(fds[0]);
         int devnull = open("/dev/null", O_WRONLY);
         if (devnull >= 0) {

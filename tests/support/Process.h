@@ -13,7 +13,8 @@
 class ChildProcess {
 public:
     // Starts `program` with no arguments in `workDir`; `env` entries are set
-    // (an empty value unsets the variable).
+    // (an empty value unsets the variable; an LD_PRELOAD entry comes before the
+    // library that a leak-checking build preloads anyway).
     ChildProcess(const std::string& program, const std::string& workDir,
                  const std::vector<std::pair<std::string, std::string>>& env);
     ~ChildProcess();
@@ -24,6 +25,10 @@ public:
     // Waits up to `seconds` for the child to exit. True if it exited; then
     // exitStatus() and output() are final. A child still running is killed.
     bool wait(double seconds);
+    // Waits up to `seconds` until `text` shows in what the child wrote to
+    // standard output or standard error so far. False if the time runs out or
+    // the child exits without writing it; the child is left running.
+    bool waitForText(const std::string& text, double seconds);
     // True while the child has not exited.
     bool running();
 

@@ -3,7 +3,8 @@
 // That is the hand-over between the audio thread and update(), the band levels
 // (finer than a pixel and replaced between two frames) and the flag that hands
 // them over, and the list of word quads (a word drawn twice over itself leaves
-// no trace in a frame). The tests observe everything else from outside:
+// no trace in a frame), and the layout of one pass of words, so that a word
+// can be tried against a given font. The tests observe everything else from outside:
 // pixels, GL state and the public interface.
 
 #include "CScroller.h"
@@ -14,6 +15,7 @@ public:
         : CScroller(screen)
     {
     }
+    using CScroller::layoutPass;
     using CScroller::levels;
     using CScroller::mirrorLevels;
     using CScroller::ready;

@@ -48,6 +48,20 @@ std::string TempDir::makeDir(const std::string& name) const
     return path;
 }
 
+bool TempDir::write(const std::string& name, const std::string& content) const
+{
+    FILE* f = std::fopen(file(name).c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+bool TempDir::link(const std::string& target, const std::string& name) const
+{
+    return symlink(target.c_str(), file(name).c_str()) == 0;
+}
+
 const char* kindName(PictureKind kind)
 {
     switch (kind) {

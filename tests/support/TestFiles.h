@@ -21,6 +21,10 @@ public:
     std::string file(const std::string& name) const;
     // Makes a directory below path() (and its parents); returns its full path.
     std::string makeDir(const std::string& name) const;
+    // Writes `content` to the file `name` below path(); false if it cannot.
+    bool write(const std::string& name, const std::string& content) const;
+    // Makes `name` below path() a symbolic link to `target`; false if it cannot.
+    bool link(const std::string& target, const std::string& name) const;
 
 private:
     TempDir(const TempDir&) = delete;
