@@ -651,20 +651,14 @@ TEST_F(GObjectTest, MoveReplacesThePosition)
 // and leaves the object's texture as it was.
 TEST_F(GObjectTest, PictureFileFailuresSayWhichFileAndWhyAndKeepTheTexture)
 {
-    const std::string dir = ::testing::TempDir();
-    const std::string notAPicture = dir + "gobject_test_not_a_picture.png";
-    FILE* f = std::fopen(notAPicture.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("this is not a picture\n", f);
-    std::fclose(f);
-    const std::string empty = dir + "gobject_test_empty.png";
-    f = std::fopen(empty.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    const std::string truncated = writePng("truncated", kColours5, kPngRgb);
+    testfiles::TempDir dir;
+    ASSERT_TRUE(dir.write("not_a_picture.png", "this is not a picture\n"));
+    ASSERT_TRUE(dir.write("empty.png", ""));
+    const std::string notAPicture = dir.file("not_a_picture.png");
+    const std::string empty = dir.file("empty.png");
+    const std::string truncated = pictureFile("truncated", kColours5, testfiles::PictureKind::PngRGB);
     std::filesystem::resize_file(truncated, std::filesystem::file_size(truncated) / 2);
-    const std::string directory = dir + "gobject_test_directory.png";
-    std::filesystem::create_directories(directory);
+    const std::string directory = dir.makeDir("directory.png");
 
     struct Case {
         std::string name;
