@@ -1,7 +1,7 @@
 #pragma once
 // StillFrame: the capture's frame sink for one picture (capture --at): it
 // keeps the frame handed over last, drops the audio, and writes that frame as
-// a PNG file.
+// a PNG file (FFmpeg's PNG encoder).
 //
 // Owns: one frame buffer. Render thread only.
 

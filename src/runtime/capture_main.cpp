@@ -219,6 +219,9 @@ Outcome runCapture(const CaptureOptions& options)
     } else if (!encoding->finish(&error)) {
         return fail(error);
     }
+    // A signal while the file was being finished still means: no file.
+    if (g_interrupted.load() != 0)
+        return Outcome::Interrupted;
     if (!output.commit(&error))
         return fail(error);
 
