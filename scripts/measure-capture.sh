@@ -17,7 +17,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 echo "Machine: $(nproc) cores, load average before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "Command: (cd build && ./capture $* OUTPUT.mp4)"
+echo "Command: (cd build && ./capture ${*:+$* }OUTPUT.mp4)"
 (cd "$build" && /usr/bin/time -f "%e %U %S %M" -o "$work/time" ./capture "$@" "$work/demo.mp4" 2>"$work/log") \
   || { cat "$work/log"; exit 1; }
 read -r wall user system rss <"$work/time"
@@ -25,12 +25,12 @@ read -r wall user system rss <"$work/time"
 frames=$(sed -n 's/^capture: wrote .*, \([0-9]*\) frames (\([0-9.]*\) s).*/\1/p' "$work/log")
 video=$(sed -n 's/^capture: wrote .*, \([0-9]*\) frames (\([0-9.]*\) s).*/\2/p' "$work/log")
 bytes=$(stat -c %s "$work/demo.mp4")
-awk -v frames="$frames" -v video="$video" -v wall="$wall" -v user="$user" -v system="$system" \
+awk -v frames="$frames" -v video="$video" -v wall="$wall" -v user="$user" -v sys="$system" \
     -v rss="$rss" -v bytes="$bytes" 'BEGIN {
   printf "  video: %d frames, %.3f s\n", frames, video
   printf "  wall: %.1f s, %.2fx real time (video seconds per wall-clock second)\n", wall, video / wall
-  printf "  CPU: user %.1f s + system %.1f s = %.1f s, %.1f ms per frame\n", user, system, user + system,
-         1000 * (user + system) / frames
+  printf "  CPU: user %.1f s + system %.1f s = %.1f s, %.1f ms per frame\n", user, sys, user + sys,
+         1000 * (user + sys) / frames
   printf "  peak memory: %d KiB\n", rss
   printf "  file: %.1f MB, %.1f MB per minute of video\n", bytes / 1e6, bytes / 1e6 / video * 60
 }'

@@ -2,13 +2,13 @@
 
 #include "Driver.h"
 #include "Screen.h"
+#include "YuvConversion.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 namespace {
@@ -28,7 +28,6 @@ VideoEncoder::VideoEncoder()
     , audio(nullptr)
     , videoStream(nullptr)
     , audioStream(nullptr)
-    , converter(nullptr)
     , picture(nullptr)
     , sound(nullptr)
     , packet(nullptr)
@@ -51,8 +50,6 @@ void VideoEncoder::release()
     format = nullptr;
     avcodec_free_context(&video);
     avcodec_free_context(&audio);
-    sws_freeContext(converter);
-    converter = nullptr;
     av_frame_free(&picture);
     av_frame_free(&sound);
     av_packet_free(&packet);
@@ -148,14 +145,6 @@ bool VideoEncoder::openVideo(const VideoSettings& settings, std::string* error)
     if (av_frame_get_buffer(picture, 0) < 0)
         return false;
 
-    // BGRA in full range to BT.709 4:2:0 in limited range, with the same
-    // integer arithmetic on every machine.
-    converter = sws_getContext(SCREEN_WIDTH, SCREEN_HEIGHT, AV_PIX_FMT_BGRA, SCREEN_WIDTH, SCREEN_HEIGHT,
-        AV_PIX_FMT_YUV420P, SWS_BILINEAR | SWS_ACCURATE_RND | SWS_BITEXACT, nullptr, nullptr, nullptr);
-    if (!converter)
-        return false;
-    const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(converter, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
     return true;
 }
 
@@ -178,6 +167,9 @@ bool VideoEncoder::openAudio(std::string* error)
     audio->flags |= AV_CODEC_FLAG_BITEXACT;
     if (format->oformat->flags & AVFMT_GLOBALHEADER)
         audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The fast coefficient search: at this bit rate as clean as the default
+    // two-loop search, at a third of its time.
+    av_opt_set(audio->priv_data, "aac_coder", "fast", 0);
     int status = avcodec_open2(audio, codec, nullptr);
     if (status < 0) {
         *error = "Unable to open the AAC encoder: " + describe(status);
@@ -242,9 +234,9 @@ bool VideoEncoder::addFrame(
     }
     // The rows come bottom first: start at the last one and step backwards.
     const int stride = SCREEN_WIDTH * 4;
-    const uint8_t* source[1] = { bgra + static_cast<size_t>(SCREEN_HEIGHT - 1) * stride };
-    const int sourceStride[1] = { -stride };
-    sws_scale(converter, source, sourceStride, 0, SCREEN_HEIGHT, picture->data, picture->linesize);
+    bgraToYuv420(bgra + static_cast<size_t>(SCREEN_HEIGHT - 1) * stride, -stride, SCREEN_WIDTH, SCREEN_HEIGHT,
+        picture->data[0], picture->linesize[0], picture->data[1], picture->linesize[1], picture->data[2],
+        picture->linesize[2]);
     picture->pts = videoPts++;
     if (!encode(video, videoStream, picture, error))
         return false;

@@ -6,11 +6,11 @@
 //
 // Same input, same bytes: x264 runs with a fixed number of threads (its output
 // depends on the count, not on the machine's cores), the colour conversion is
-// bit-exact, and the muxer writes no creation time, random identifiers or
-// library versions. MP4 files have their index at the front (fast start), so
+// integer arithmetic (YuvConversion.h), and the muxer writes no creation
+// time, random identifiers or library versions. MP4 files have their index at the front (fast start), so
 // that players can begin before the whole file is loaded.
 //
-// Owns: the encoders, the colour converter, the muxer and the open output
+// Owns: the encoders, the muxer and the open output
 // file, from open() until destruction. One thread at a time: open() on one,
 // then addFrame() and finish() on one other (the encoder thread), with a
 // happens-before between them (the thread's start). No GL context needed.
@@ -24,7 +24,6 @@ struct AVFormatContext;
 struct AVFrame;
 struct AVPacket;
 struct AVStream;
-struct SwsContext;
 
 struct VideoSettings {
     // Matroska instead of MP4.
@@ -80,7 +79,6 @@ private:
     AVCodecContext* audio;
     AVStream* videoStream;
     AVStream* audioStream;
-    SwsContext* converter;
     AVFrame* picture;
     AVFrame* sound;
     AVPacket* packet;
