@@ -23,15 +23,18 @@ unsigned long long samplesIn(unsigned long long ms) { return ms * AUDIO_RATE / 1
 } // namespace
 
 CaptureHost::CaptureHost(AudioPull& audio, FrameSink& sink, SetClock setClock, unsigned int periodMs,
-    unsigned long long frameLimit, const std::atomic<int>* interrupted, Progress* progress)
+    unsigned int backlog, unsigned long long frameLimit, const std::atomic<int>* interrupted,
+    Progress* progress)
     : audio(audio)
     , sink(sink)
     , setClock(setClock)
     , periodMs(periodMs)
+    , backlog(backlog)
     , frameLimit(frameLimit)
     , interrupted(interrupted)
     , progress(progress)
     , current(0)
+    , shown(0)
     , holding(false)
     , failed(false)
     , handed(0)
@@ -41,6 +44,10 @@ CaptureHost::CaptureHost(AudioPull& audio, FrameSink& sink, SetClock setClock, u
     , mixedFrames(0)
 {
     setClock(0);
+    if (backlog > 1) {
+        glScissor(0, 0, 0, 0);
+        glEnable(GL_SCISSOR_TEST);
+    }
 }
 
 unsigned int CaptureHost::backlogFrames(unsigned int periodMs)
@@ -113,6 +120,16 @@ bool CaptureHost::pollEvent(SDL_Event& event)
 
 void CaptureHost::showFrame()
 {
+    ++shown;
+    if (shown < backlog) {
+        // A backlog frame that the next one replaces; the next one is the
+        // last of the backlog: draw it whole.
+        if (shown + 1 == backlog) {
+            glDisable(GL_SCISSOR_TEST);
+            glScissor(0, 0, SCREEN_WIDTH, SCREEN_HEIGHT);
+        }
+        return;
+    }
     unsigned char* pixels = sink.frameBuffer();
     if (!pixels) {
         failed = true;

@@ -18,6 +18,13 @@
 // So a run of the loop that ends hands every frame it showed to the sink; the
 // final frame of the last part is drawn but never shown, as in the demo.
 //
+// Of the backlog only the last frame reaches the video: every frame starts
+// with a clear, and the parts never read the frame buffer. So the frames
+// before it are drawn with the scissor test on and an empty scissor box: the
+// parts update as usual, but nothing is rasterised (a second and a half of
+// CPU time for a whole capture), and none of them is read back. The parts
+// must not use the scissor test themselves (none does).
+//
 // Owns: the audio mixed but not yet handed over. Uses the AudioPull, the sink
 // and the progress report of its caller. Render thread only, with the GL
 // context current and the mixer open.
@@ -38,17 +45,22 @@ public:
     // Sets the clock that the parts read to `micros` after its origin.
     typedef void (*SetClock)(unsigned long long micros);
 
-    // `frameLimit`: the video frames to make before quitting (0: no limit).
-    // `interrupted`: a flag that a signal handler sets (non-zero) to stop the
-    // capture; may be null. `progress` may be null. Sets the clock to music time 0.
+    // `backlog`: the frames that the loop draws back to back first (the
+    // dueFrames of runFrameLoop()). `frameLimit`: the video frames to make
+    // before quitting (0: no limit). `interrupted`: a flag that a signal
+    // handler sets (non-zero) to stop the capture; may be null. `progress` may
+    // be null. Sets the clock to music time 0 and, for a backlog of two frames
+    // or more, the empty scissor box.
     CaptureHost(AudioPull& audio, FrameSink& sink, SetClock setClock, unsigned int periodMs,
-        unsigned long long frameLimit, const std::atomic<int>* interrupted, Progress* progress);
+        unsigned int backlog, unsigned long long frameLimit, const std::atomic<int>* interrupted,
+        Progress* progress);
 
     bool waitEvent(SDL_Event& event) override;
     // SDL_QUIT when interrupted; otherwise no event.
     bool pollEvent(SDL_Event& event) override;
     // Reads the frame back into the sink's frame buffer (it becomes the frame
-    // shown, replacing one shown before it at the same time).
+    // shown, replacing one shown before it at the same time); in the backlog,
+    // only its last frame, and before that one the scissor test goes off.
     void showFrame() override;
 
     // Video frames handed to the sink so far.
@@ -77,12 +89,15 @@ private:
     FrameSink& sink;
     SetClock setClock;
     const unsigned int periodMs;
+    const unsigned int backlog;
     const unsigned long long frameLimit;
     const std::atomic<int>* interrupted;
     Progress* progress;
 
     // The frame being drawn (and shown), by video frame number.
     unsigned long long current;
+    // Frames shown so far (the backlog's among them).
+    unsigned long long shown;
     // A frame has been read back and not yet handed over.
     bool holding;
     bool failed;

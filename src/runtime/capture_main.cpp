@@ -194,13 +194,15 @@ Outcome runCapture(const CaptureOptions& options)
     if (!still)
         encoding.reset(new EncoderThread(encoder, static_cast<int>(options.periodMs * (AUDIO_RATE / 1000))));
     FrameSink& sink = still ? static_cast<FrameSink&>(picture) : static_cast<FrameSink&>(*encoding);
-    CaptureHost host(audio, sink, virtualclock::set, options.periodMs, limit, &g_interrupted, &progress);
+    const unsigned int backlog = CaptureHost::backlogFrames(options.periodMs);
+    CaptureHost host(
+        audio, sink, virtualclock::set, options.periodMs, backlog, limit, &g_interrupted, &progress);
 
     startMusic(music.get());
     list.parts[0]->begin();
     if (encoding)
         encoding->start();
-    runFrameLoop(list.parts, host, CaptureHost::backlogFrames(options.periodMs));
+    runFrameLoop(list.parts, host, backlog);
     progress.finish();
 
     if (host.wasInterrupted())

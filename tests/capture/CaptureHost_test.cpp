@@ -68,6 +68,7 @@ public:
     {
         ++updates;
         g_events.push_back({ true, musicTime() });
+        scissored.push_back(glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE);
         glClearColor(updates / 255.0f, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         if (interrupt && updates == interruptAt)
@@ -75,6 +76,8 @@ public:
         return frames == 0 || updates < frames;
     }
     int updates = 0;
+    // Whether each update ran with the scissor test on.
+    std::vector<bool> scissored;
 
 private:
     int frames;
@@ -160,7 +163,7 @@ protected:
     // Runs the loop over `part` from music time 0 with `backlog` frames due.
     LoopEnd run(PaintPart& part, FrameSink& sink, unsigned long long frameLimit, unsigned int backlog)
     {
-        CaptureHost host(audio, sink, setClock, PERIOD_MS, frameLimit, &interrupt, nullptr);
+        CaptureHost host(audio, sink, setClock, PERIOD_MS, backlog, frameLimit, &interrupt, nullptr);
         Mix_PlayChannel(0, chunk, 0);
         std::vector<CPart*> parts { &part };
         part.begin();
@@ -195,6 +198,21 @@ TEST_F(CaptureHostTest, TheBacklogIsDrawnAtTimeZeroThenOneFramePerPeriod)
     // Video frame 0 is the last frame of the backlog (the fifth update).
     EXPECT_EQ(sink.paints, (std::vector<int> { 5, 6, 7, 8, 9, 10, 11, 12 }));
     EXPECT_EQ(handed, 8u);
+}
+
+TEST_F(CaptureHostTest, OnlyTheLastFrameOfTheBacklogIsRasterised)
+{
+    PaintPart part(0);
+    RecordingSink sink;
+    run(part, sink, 3, 5);
+    // Four updates with an empty scissor box, then the backlog's last frame
+    // and the frames after it drawn whole.
+    EXPECT_EQ(part.scissored, (std::vector<bool> { true, true, true, true, false, false, false }));
+    GLint box[4] = { -1, -1, -1, -1 };
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    EXPECT_EQ(std::vector<GLint>(box, box + 4), (std::vector<GLint> { 0, 0, SCREEN_WIDTH, SCREEN_HEIGHT }));
+    // The frame shown is the whole of the last backlog frame: painted all over.
+    EXPECT_EQ(sink.paints, (std::vector<int> { 5, 6, 7 }));
 }
 
 TEST_F(CaptureHostTest, EveryChunkThatStartsBeforeAFrameIsMixedBeforeItAndNoOther)
