@@ -10,6 +10,7 @@ PACKAGES=(
   libvorbis-dev libogg-dev libstb-dev fonts-freefont-ttf
   xvfb xauth xdotool x11-utils
   libgtest-dev libbenchmark-dev libfftw3-dev libkissfft-dev
+  libavformat-dev libavcodec-dev libavutil-dev libegl-dev ffmpeg
   time
 )
 

@@ -17,14 +17,10 @@ struct timeval g_tb;
 namespace {
 
 const char* const MUSIC_FILE = "data/zelkar14.ogg";
-const int AUDIO_RATE = 48000;
-const int AUDIO_CHANNELS = 2;
-const int AUDIO_CHUNK_FRAMES = 1024;
 // The music plays on mixer channel 0, the only channel the demo uses.
 const int MIXER_CHANNELS = 1;
 const int MUSIC_CHANNEL = 0;
 const Uint32 FRAME_PERIOD_MS = 33;
-const unsigned int START_PAUSE_MICROS = 5000000;
 
 // True when SDL has a display to open the window on, or the user has chosen a
 // video driver. Without either, SDL 1.2 falls back to a text-mode driver that
@@ -41,7 +37,7 @@ bool displayAvailable()
     return false;
 }
 
-}  // namespace
+} // namespace
 
 unsigned int getDiff()
 {
@@ -81,6 +77,48 @@ void releaseParts(std::vector<CPart*>& parts)
     parts.clear();
 }
 
+bool openMixer(std::string* error)
+{
+    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_FRAMES) < 0) {
+        *error = std::string("Mix_OpenAudio error: ") + SDL_GetError();
+        return false;
+    }
+    if (Mix_AllocateChannels(MIXER_CHANNELS) != MIXER_CHANNELS) {
+        *error = "Can't allocate 5 channels";
+        return false;
+    }
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
+        *error = std::string("Mix_QuerySpec error: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+
+Mix_Chunk* loadMusic(std::string* error)
+{
+    // The loader closes the file stream itself; a missing file gives a null stream,
+    // which the loader refuses.
+    Mix_Chunk* music = Mix_LoadWAV_RW(SDL_RWFromFile(MUSIC_FILE, "rb"), 1);
+    if (!music)
+        *error = "Unable to load music";
+    return music;
+}
+
+void startMusic(Mix_Chunk* music)
+{
+    Mix_PlayChannelTimed(MUSIC_CHANNEL, music, 0, -1);
+    currentTime(&g_tb);
+}
+
+void stopMusic(Mix_Chunk* music)
+{
+    Mix_HaltChannel(MUSIC_CHANNEL);
+    Mix_FreeChunk(music);
+}
+
 int runDemo(PartFactory makeParts)
 {
     if (!displayAvailable()) {
@@ -97,27 +135,14 @@ int runDemo(PartFactory makeParts)
         printf("Failed to init TTF: %s\n", SDL_GetError());
         return 1;
     }
-    if (Mix_OpenAudio(AUDIO_RATE, AUDIO_S16LSB, AUDIO_CHANNELS, AUDIO_CHUNK_FRAMES) < 0) {
-        printf("Mix_OpenAudio error: %s\n", SDL_GetError());
+    std::string error;
+    if (!openMixer(&error)) {
+        puts(error.c_str());
         return 1;
     }
-    if (Mix_AllocateChannels(MIXER_CHANNELS) != MIXER_CHANNELS) {
-        puts("Can't allocate 5 channels");
-        return 1;
-    }
-    int frequency = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&frequency, &format, &channels) == 0) {
-        printf("Mix_QuerySpec error: %s\n", SDL_GetError());
-        return 1;
-    }
-
-    // The loader closes the file stream itself; a missing file gives a null stream,
-    // which the loader refuses.
-    Mix_Chunk* music = Mix_LoadWAV_RW(SDL_RWFromFile(MUSIC_FILE, "rb"), 1);
+    Mix_Chunk* music = loadMusic(&error);
     if (!music) {
-        puts("Unable to load music");
+        puts(error.c_str());
         return 1;
     }
     // A cut file decodes as far as it goes, without an error: say so, and play
@@ -133,7 +158,7 @@ int runDemo(PartFactory makeParts)
     SDL_Surface* screen = openDemoWindow();
     if (!screen) {
         printf("Unable to set 1024x768 video: %s\n", SDL_GetError());
-        Mix_FreeChunk(music);
+        stopMusic(music);
         return 1;
     }
 
@@ -144,7 +169,7 @@ int runDemo(PartFactory makeParts)
             // Nothing is registered with the mixer before begin(), so the parts
             // and the music can be released here.
             releaseParts(parts);
-            Mix_FreeChunk(music);
+            stopMusic(music);
             return 1;
         }
     }
@@ -156,16 +181,14 @@ int runDemo(PartFactory makeParts)
     WindowHost host;
     unsigned int dueFrames = 0;
     if (runStartPause(host, START_PAUSE_MICROS, &dueFrames)) {
-        Mix_PlayChannelTimed(MUSIC_CHANNEL, music, 0, -1);
-        currentTime(&g_tb);
+        startMusic(music);
         parts[0]->begin();
         runFrameLoop(parts, host, dueFrames);
     }
 
     releaseParts(parts);
     SDL_RemoveTimer(frameTimer);
-    Mix_HaltChannel(MUSIC_CHANNEL);
-    Mix_FreeChunk(music);
+    stopMusic(music);
     puts("Exited cleanly");
     return 0;
 }

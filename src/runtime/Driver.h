@@ -9,9 +9,22 @@
 #include "CPart.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <sys/time.h>
 
+#include <string>
 #include <vector>
+
+// How the demo plays its music: 48 kHz, signed 16-bit little-endian stereo,
+// mixed in chunks of 1024 sample frames (4096 bytes).
+const int AUDIO_RATE = 48000;
+const int AUDIO_CHANNELS = 2;
+const int AUDIO_CHUNK_FRAMES = 1024;
+const int AUDIO_CHUNK_BYTES = AUDIO_CHUNK_FRAMES * AUDIO_CHANNELS * 2;
+
+// The start pause: the window is up and the parts are ready, the music starts
+// this long after the frame timer.
+const unsigned int START_PAUSE_MICROS = 5000000;
 
 // Wall-clock time right after the music started.
 extern struct timeval g_tb;
@@ -29,6 +42,22 @@ void onExit();
 
 // Makes the demo's part list for the window's surface. The caller owns the parts.
 typedef std::vector<CPart*> (*PartFactory)(SDL_Surface* screen);
+
+// The start-up steps that the demo and the capture share, one place for each.
+// On failure they return false (or null) with the demo's message in *error.
+//
+// Opens the mixer in the format above with one mixing channel, and checks the
+// format it got. The demo has SDL's audio subsystem up and a device opened;
+// the capture opens none (AudioPull).
+bool openMixer(std::string* error);
+// Loads the music, data/zelkar14.ogg below the working directory, decoded into
+// the mixer's format. The caller frees it (stopMusic()).
+Mix_Chunk* loadMusic(std::string* error);
+// Plays the music once on its channel, from its start, and takes the moment as
+// the demo clock's origin (g_tb).
+void startMusic(Mix_Chunk* music);
+// Halts the music's channel and frees the music.
+void stopMusic(Mix_Chunk* music);
 
 // The whole demo: start-up, the five-second pause, the music, the frame loop
 // and shutdown. Returns the exit status: 0 after a clean run (the parts are

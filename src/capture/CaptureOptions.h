@@ -1,0 +1,40 @@
+#pragma once
+// CaptureOptions: the capture program's command line.
+//
+//   capture [--preset NAME] [--crf VALUE] [--to SECONDS] [--period-ms N] OUTPUT.mp4|OUTPUT.mkv
+//   capture --at SECONDS [--period-ms N] OUTPUT.png
+//
+// Options take their value as the next argument or after "=". Owns nothing;
+// any thread.
+
+#include <string>
+
+struct CaptureOptions {
+    enum class Output { Mp4, Matroska, Png };
+
+    std::string outputPath;
+    Output output = Output::Mp4;
+    // --at: the music time of the still picture, in seconds (Png only).
+    bool still = false;
+    double atSeconds = 0;
+    // --to: stop after this much music time, in seconds; 0: run to the end.
+    double toSeconds = 0;
+    // --period-ms: the virtual frame timer's period.
+    unsigned int periodMs = 40;
+    // --preset, --crf: x264's speed preset and constant rate factor.
+    std::string preset = "veryfast";
+    double crf = 20;
+    // --help.
+    bool help = false;
+
+    // The number of video frames that --to or --at asks for (frames k with
+    // k * period before the --to time; frames up to the one shown at the --at
+    // time); 0 when the capture runs to the end of the demo.
+    unsigned long long frameLimit() const;
+};
+
+// Parses argv[1 ..]. False with a one-line reason in *error.
+bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::string* error);
+
+// The usage text, several lines, each ending in a line break.
+const char* captureUsage();

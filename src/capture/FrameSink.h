@@ -1,0 +1,25 @@
+#pragma once
+// FrameSink: where the capture hands its frames, one by one, each with the
+// audio that plays while it shows: to the encoder thread that writes the video
+// file (EncoderThread), or to the still picture of one frame (StillFrame).
+//
+// Called on the capture's render thread only, by CaptureHost.
+
+#include <SDL.h>
+
+class FrameSink {
+public:
+    virtual ~FrameSink() { }
+
+    // Where the next frame is read back into: SCREEN_WIDTH x SCREEN_HEIGHT
+    // pixels of 4 bytes (B, G, R, A), bottom row first, as glReadPixels gives
+    // them in GL_BGRA. The same buffer until handFrame(). May wait for room
+    // (the encoder is behind). Null once the sink takes no more frames (it
+    // failed or was cancelled): the capture then stops.
+    virtual unsigned char* frameBuffer() = 0;
+
+    // Hands over the frame in frameBuffer() and the audio that plays while it
+    // shows: `sampleFrames` frames of interleaved signed 16-bit stereo at the
+    // demo's rate. The samples are copied.
+    virtual void handFrame(const Sint16* audio, int sampleFrames) = 0;
+};
