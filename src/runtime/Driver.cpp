@@ -102,8 +102,18 @@ Mix_Chunk* loadMusic(std::string* error)
     // The loader closes the file stream itself; a missing file gives a null stream,
     // which the loader refuses.
     Mix_Chunk* music = Mix_LoadWAV_RW(SDL_RWFromFile(MUSIC_FILE, "rb"), 1);
-    if (!music)
+    if (!music) {
         *error = "Unable to load music";
+        return NULL;
+    }
+    // A cut file decodes as far as it goes, without an error: say so, and play
+    // what there is.
+    if (!oggStreamEnds(MUSIC_FILE)) {
+        const double bytesPerSecond = static_cast<double>(AUDIO_RATE) * AUDIO_CHANNELS * sizeof(Sint16);
+        printf("Music %s is cut short (its Ogg stream has no end page): playing its first %.1f s\n",
+            MUSIC_FILE, music->alen / bytesPerSecond);
+        fflush(stdout);
+    }
     return music;
 }
 
@@ -144,14 +154,6 @@ int runDemo(PartFactory makeParts)
     if (!music) {
         puts(error.c_str());
         return 1;
-    }
-    // A cut file decodes as far as it goes, without an error: say so, and play
-    // what there is.
-    if (!oggStreamEnds(MUSIC_FILE)) {
-        const double bytesPerSecond = static_cast<double>(frequency) * channels * ((format & 0xff) / 8);
-        printf("Music %s is cut short (its Ogg stream has no end page): playing its first %.1f s\n",
-            MUSIC_FILE, music->alen / bytesPerSecond);
-        fflush(stdout);
     }
 
     SDL_EnableKeyRepeat(500, 30);
