@@ -81,7 +81,6 @@ Rgba pixel(int x, int y)
     unsigned char p[4] = {0, 0, 0, 0};
     int height = g_window ? g_window->h : 768;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Rgba{p[0], p[1], p[2], p[3]};
 }
@@ -137,7 +136,6 @@ bool screenshot(const char* path)
     int w = g_window->w, h = g_window->h;
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     stbi_flip_vertically_on_write(1);
     return stbi_write_png(path, w, h, 3, pixels.data(), w * 3) != 0;

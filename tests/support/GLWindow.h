@@ -22,8 +22,12 @@ SDL_Surface* window();
 // texturing off; clears colour and depth to black.
 void pixelProjection();
 
-// An RGBA pixel read back from the back buffer at window coordinates (x, y)
-// counted from the top-left corner, y downwards.
+// An RGBA pixel of the frame being drawn, at window coordinates (x, y) counted
+// from the top-left corner, y downwards. It is read from the current read
+// buffer, left as it is: the back buffer of the window's own framebuffer, or
+// the colour buffer of the framebuffer object that some SDL 1.2
+// implementations (sdl12-compat) draw the window's GL into. Naming GL_BACK
+// would fail on the latter. Alpha is 255 where the window has no alpha channel.
 struct Rgba {
     int r, g, b, a;
 };
@@ -39,11 +43,12 @@ bool near(const Rgba& got, const Rgba& want, int tolerance = 3);
 // "(r, g, b)", for failure messages.
 std::string describe(const Rgba& c);
 
-// Success when the back-buffer pixel at (x, y) is near `want`; the failure
+// Success when the pixel() at (x, y) is near `want`; the failure
 // names the pixel and both colours.
 ::testing::AssertionResult pixelIs(int x, int y, const Rgba& want, int tolerance = 3);
 
-// Writes the back buffer to a PNG file, for looking at a failing case by eye.
+// Writes the frame being drawn (as pixel() reads it) to a PNG file, for
+// looking at a failing case by eye.
 bool screenshot(const char* path);
 
 // The current GL error, cleared.
