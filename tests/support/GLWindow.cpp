@@ -1,4 +1,5 @@
 #include "GLWindow.h"
+#include "Process.h"
 #include "Projection.h"
 
 #include <GL/gl.h>
@@ -23,6 +24,13 @@ namespace testgl {
 
 namespace {
 SDL_Surface* g_window = nullptr;
+PrivateDisplay* g_display = nullptr;
+
+void stopDisplay()
+{
+    delete g_display;
+    g_display = nullptr;
+}
 
 void closeWindow()
 {
@@ -36,6 +44,26 @@ void closeWindow()
     SDL_Quit();
 }
 }  // namespace
+
+bool useOwnDisplay()
+{
+    if (g_window) {
+        ADD_FAILURE() << "useOwnDisplay() after the window was opened";
+        return false;
+    }
+    if (g_display)
+        return true;
+    g_display = new PrivateDisplay();
+    if (g_display->name().empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        stopDisplay();
+        return false;
+    }
+    // Registered before the window's closeWindow(), so it runs after it.
+    atexit(stopDisplay);
+    setenv("DISPLAY", g_display->name().c_str(), 1);
+    return true;
+}
 
 SDL_Surface* window()
 {

@@ -17,6 +17,15 @@ namespace testgl {
 // test (and returns null) if no window can be opened.
 SDL_Surface* window();
 
+// Makes the window open on an X server of its own (a PrivateDisplay, ended at
+// exit) instead of the one in DISPLAY, which the test programs that CTest runs
+// side by side share: there another program's window can cover this one, which
+// changes what shownPixel() sees and sends exposure and focus events into SDL's
+// queue. For tests that read the window as the X server shows it or count the
+// events in the queue. Call it before the first window(); fails the calling
+// test (and returns false) if the server does not start.
+bool useOwnDisplay();
+
 // Sets a pixel projection like the scroller's: origin at the top left, y down,
 // one unit per pixel; model-view identity; depth test off, blending off,
 // texturing off; clears colour and depth to black.
