@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing the demo need,
-# if any of them is missing. Needs root (or sudo).
+# if any of them is missing. Needs root (or sudo). The same names serve Debian 12
+# (bookworm: classic SDL 1.2) and Debian 13 (trixie: libsdl1.2-dev is
+# sdl12-compat, the SDL 1.2 API on SDL 2).
 set -euo pipefail
 
 PACKAGES=(
@@ -12,6 +14,8 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev libfftw3-dev libkissfft-dev
   libavformat-dev libavcodec-dev libavutil-dev libegl-dev ffmpeg
   time
+  # video capture: FFmpeg's libraries and EGL
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libegl-dev
 )
 
 missing=()

@@ -4,10 +4,19 @@
 #   1. the normal build (every test, the full demo run included);
 #   2. an address + undefined sanitizer build of the whole suite;
 #   3. a thread sanitizer build of the programs where threads meet.
+# DEMO_TEST_TREES=normal builds and runs only the first (default: all).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+trees=${DEMO_TEST_TREES:-all}
+case $trees in
+all | normal) ;;
+*)
+  echo "DEMO_TEST_TREES takes all or normal, not '$trees'" >&2
+  exit 2
+  ;;
+esac
 
 scripts/install-deps.sh
 export SDL_AUDIODRIVER=dummy
@@ -25,6 +34,7 @@ run_tree() {
 
 echo "== normal build"
 run_tree "$root/build" ""
+[ "$trees" = normal ] && exit 0
 echo "== address + undefined sanitizers"
 run_tree "$root/build-asan" "address,undefined"
 echo "== thread sanitizer"

@@ -108,7 +108,7 @@ Picture pictureOf(SDL_Surface* s)
     return p;
 }
 
-// The back buffer, plus a mark for every pixel whose expected value a model
+// The frame being drawn (see testgl::pixel), plus a mark for every pixel whose expected value a model
 // cannot pin down (a texel or edge boundary runs through its centre).
 struct Frame {
     std::vector<unsigned char> rgb;
@@ -126,7 +126,6 @@ Frame readFrame()
 {
     std::vector<unsigned char> raw(static_cast<size_t>(W) * H * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, W, H, GL_RGB, GL_UNSIGNED_BYTE, raw.data());
     Frame f;
     for (int y = 0; y < H; ++y)

@@ -38,6 +38,9 @@ private:
 
 TEST(Driver, TimerCallbackPushesAFrameEventAndKeepsItsInterval)
 {
+    // The queue must hold only what the callback pushed: no other test
+    // program's window may send this one events.
+    testgl::useOwnDisplay();
     ASSERT_NE(testgl::window(), nullptr);
     SDL_Event stale;
     while (SDL_PollEvent(&stale)) {

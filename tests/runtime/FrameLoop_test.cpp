@@ -166,6 +166,10 @@ private:
 
 class FrameLoop : public ::testing::Test {
 protected:
+    // The checks read the window as the X server shows it and count the events
+    // in the queue: no other test program's window may cover it.
+    static void SetUpTestSuite() { testgl::useOwnDisplay(); }
+
     void SetUp() override
     {
         ASSERT_NE(testgl::window(), nullptr);

@@ -1,5 +1,6 @@
 #include "GLWindow.h"
 #include "DemoGL.h"
+#include "Process.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -23,6 +24,13 @@ namespace testgl {
 
 namespace {
 SDL_Surface* g_window = nullptr;
+PrivateDisplay* g_display = nullptr;
+
+void stopDisplay()
+{
+    delete g_display;
+    g_display = nullptr;
+}
 
 void closeWindow()
 {
@@ -36,6 +44,26 @@ void closeWindow()
     SDL_Quit();
 }
 }  // namespace
+
+bool useOwnDisplay()
+{
+    if (g_window) {
+        ADD_FAILURE() << "useOwnDisplay() after the window was opened";
+        return false;
+    }
+    if (g_display)
+        return true;
+    g_display = new PrivateDisplay();
+    if (g_display->name().empty()) {
+        ADD_FAILURE() << "Xvfb did not start";
+        stopDisplay();
+        return false;
+    }
+    // Registered before the window's closeWindow(), so it runs after it.
+    atexit(stopDisplay);
+    setenv("DISPLAY", g_display->name().c_str(), 1);
+    return true;
+}
 
 SDL_Surface* window()
 {
@@ -72,7 +100,6 @@ Rgba pixel(int x, int y)
     unsigned char p[4] = {0, 0, 0, 0};
     int height = g_window ? g_window->h : 768;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
     return Rgba{p[0], p[1], p[2], p[3]};
 }
@@ -128,7 +155,6 @@ bool screenshot(const char* path)
     int w = g_window->w, h = g_window->h;
     std::vector<unsigned char> pixels(static_cast<size_t>(w) * h * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
     stbi_flip_vertically_on_write(1);
     return stbi_write_png(path, w, h, 3, pixels.data(), w * 3) != 0;

@@ -17,13 +17,26 @@ namespace testgl {
 // test (and returns null) if no window can be opened.
 SDL_Surface* window();
 
+// Makes the window open on an X server of its own (a PrivateDisplay, ended at
+// exit) instead of the one in DISPLAY, which the test programs that CTest runs
+// side by side share: there another program's window can cover this one, which
+// changes what shownPixel() sees and sends exposure and focus events into SDL's
+// queue. For tests that read the window as the X server shows it or count the
+// events in the queue. Call it before the first window(); fails the calling
+// test (and returns false) if the server does not start.
+bool useOwnDisplay();
+
 // Sets a pixel projection like the scroller's: origin at the top left, y down,
 // one unit per pixel; model-view identity; depth test off, blending off,
 // texturing off; clears colour and depth to black.
 void pixelProjection();
 
-// An RGBA pixel read back from the back buffer at window coordinates (x, y)
-// counted from the top-left corner, y downwards.
+// An RGBA pixel of the frame being drawn, at window coordinates (x, y) counted
+// from the top-left corner, y downwards. It is read from the current read
+// buffer, left as it is: the back buffer of the window's own framebuffer, or
+// the colour buffer of the framebuffer object that some SDL 1.2
+// implementations (sdl12-compat) draw the window's GL into. Naming GL_BACK
+// would fail on the latter. Alpha is 255 where the window has no alpha channel.
 struct Rgba {
     int r, g, b, a;
 };
@@ -39,11 +52,12 @@ bool near(const Rgba& got, const Rgba& want, int tolerance = 3);
 // "(r, g, b)", for failure messages.
 std::string describe(const Rgba& c);
 
-// Success when the back-buffer pixel at (x, y) is near `want`; the failure
+// Success when the pixel() at (x, y) is near `want`; the failure
 // names the pixel and both colours.
 ::testing::AssertionResult pixelIs(int x, int y, const Rgba& want, int tolerance = 3);
 
-// Writes the back buffer to a PNG file, for looking at a failing case by eye.
+// Writes the frame being drawn (as pixel() reads it) to a PNG file, for
+// looking at a failing case by eye.
 bool screenshot(const char* path);
 
 // The current GL error, cleared.
