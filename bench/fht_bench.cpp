@@ -135,7 +135,8 @@ R2cPlan& r2cPlan(int n)
     if (it == plans.end()) {
         R2cPlan p;
         p.work = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n)));
-        p.bins = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * static_cast<size_t>(n / 2 + 1)));
+        p.bins = static_cast<fftwf_complex*>(
+            fftwf_malloc(sizeof(fftwf_complex) * static_cast<size_t>(n / 2 + 1)));
         p.out = static_cast<float*>(fftwf_malloc(sizeof(float) * static_cast<size_t>(n / 2)));
         p.plan = fftwf_plan_dft_r2c_1d(n, p.work, p.bins, FFTW_MEASURE);
         it = plans.emplace(n, p).first;

@@ -109,7 +109,7 @@ private:
 void BM_ScrollerFrame(benchmark::State& state)
 {
     BenchHost host(state);
-    std::vector<CPart*> parts{ g_scroller };
+    std::vector<CPart*> parts { g_scroller };
     runFrameLoop(parts, host);
     reportDistribution(state, host.micros);
 }

@@ -7,10 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#define DEMO_CHECK(condition, message)                                                                  \
-    do {                                                                                                \
-        if (!(condition)) {                                                                             \
-            std::fprintf(stderr, "%s:%d: %s: %s\n", __FILE__, __LINE__, #condition, message);          \
-            std::abort();                                                                               \
-        }                                                                                               \
+#define DEMO_CHECK(condition, message)                                                                       \
+    do {                                                                                                     \
+        if (!(condition)) {                                                                                  \
+            std::fprintf(stderr, "%s:%d: %s: %s\n", __FILE__, __LINE__, #condition, message);                \
+            std::abort();                                                                                    \
+        }                                                                                                    \
     } while (0)

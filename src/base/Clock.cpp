@@ -11,7 +11,7 @@ unsigned int elapsedMicros(const struct timeval& origin, const struct timeval& n
         micros += 1000000;
     }
     // The sum is taken modulo 2^32: the reading wraps after about 71.6 minutes.
-    uint32_t elapsed = static_cast<uint32_t>(seconds) * 1000000u
-                     + static_cast<uint32_t>(micros / 1000) * 1000u;
+    uint32_t elapsed
+        = static_cast<uint32_t>(seconds) * 1000000u + static_cast<uint32_t>(micros / 1000) * 1000u;
     return elapsed;
 }

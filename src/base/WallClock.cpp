@@ -2,7 +2,4 @@
 
 #include <cstddef>
 
-void currentTime(struct timeval* now)
-{
-    gettimeofday(now, NULL);
-}
+void currentTime(struct timeval* now) { gettimeofday(now, NULL); }

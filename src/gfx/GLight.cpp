@@ -6,9 +6,12 @@ namespace {
 
 const float SPOT_CUTOFF_DEGREES = 90.0f;
 
-}  // namespace
+} // namespace
 
-GLight::GLight(unsigned lightIndex) : lightIndex(lightIndex), hasDirection(false), direction(0.0f, 0.0f, 0.0f)
+GLight::GLight(unsigned lightIndex)
+    : lightIndex(lightIndex)
+    , hasDirection(false)
+    , direction(0.0f, 0.0f, 0.0f)
 {
     DEMO_CHECK(glGetString(GL_VERSION) != nullptr,
         "GLight switches its light on when it is made: open the window (openDemoWindow()) first");
@@ -33,7 +36,7 @@ void GLight::draw()
     glPushMatrix();
     if (hasColor)
         glColor4f(rgba[0], rgba[1], rgba[2], rgba[3]);
-    const float place[4] = {position.x, position.y, position.z, hasDirection ? 0.0f : 1.0f};
+    const float place[4] = { position.x, position.y, position.z, hasDirection ? 0.0f : 1.0f };
     glLightfv(light, GL_POSITION, place);
     if (hasDirection) {
         // `direction` points from the target back to the light, while OpenGL's
@@ -41,21 +44,16 @@ void GLight::draw()
         // cone would open away from the target and the aimed light would light
         // nothing (the spot factor is 0 on every vertex); the light shines the
         // other way, towards its target.
-        const float spot[3] = {-direction.x, -direction.y, -direction.z};
+        const float spot[3] = { -direction.x, -direction.y, -direction.z };
         glLightfv(light, GL_SPOT_DIRECTION, spot);
         glLightf(light, GL_SPOT_CUTOFF, SPOT_CUTOFF_DEGREES);
     }
     glPopMatrix();
 }
 
-void GLight::render()
-{
-}
+void GLight::render() { }
 
-void GLight::setDirection(float x, float y, float z)
-{
-    setDirection(GVector3D(x, y, z));
-}
+void GLight::setDirection(float x, float y, float z) { setDirection(GVector3D(x, y, z)); }
 
 void GLight::setDirection(const GVector3D& target)
 {

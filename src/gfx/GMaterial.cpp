@@ -10,22 +10,26 @@ const float GMaterial::MAX_GL_SHININESS = 128.0f;
 
 namespace {
 
-const float DEFAULT_AMBIENT[4] = {0.7f, 0.7f, 0.7f, 1.0f};
-const float DEFAULT_DIFFUSE[4] = {0.7f, 0.7f, 0.7f, 1.0f};
-const float DEFAULT_SPECULAR[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+const float DEFAULT_AMBIENT[4] = { 0.7f, 0.7f, 0.7f, 1.0f };
+const float DEFAULT_DIFFUSE[4] = { 0.7f, 0.7f, 0.7f, 1.0f };
+const float DEFAULT_SPECULAR[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
 const float DEFAULT_SHININESS = 32.0f;
 
-}  // namespace
+} // namespace
 
 GMaterial::GMaterial()
-    : texture(new GTexture(std::string())), shininess(DEFAULT_SHININESS), twoSided(true)
+    : texture(new GTexture(std::string()))
+    , shininess(DEFAULT_SHININESS)
+    , twoSided(true)
 {
     setDefaults();
 }
 
 GMaterial::GMaterial(const std::string& textureFile, bool twoSided, const float (*ambient)[4],
-                     const float (*diffuse)[4], const float (*specular)[4], float shininess)
-    : texture(new GTexture(textureFile)), shininess(DEFAULT_SHININESS), twoSided(twoSided)
+    const float (*diffuse)[4], const float (*specular)[4], float shininess)
+    : texture(new GTexture(textureFile))
+    , shininess(DEFAULT_SHININESS)
+    , twoSided(twoSided)
 {
     setDefaults();
     if (ambient)

@@ -25,7 +25,7 @@ public:
     // SHININESS_UNSET is normalised: the exponent becomes 2^(10 * shininess),
     // so 0 gives 1, 0.5 gives 32, 0.7 gives 128 and 1 gives 1024.
     GMaterial(const std::string& textureFile, bool twoSided, const float (*ambient)[4],
-              const float (*diffuse)[4], const float (*specular)[4], float shininess);
+        const float (*diffuse)[4], const float (*specular)[4], float shininess);
     virtual ~GMaterial();
 
     // Culling, front-face material and texture (if it loaded) into the GL state.

@@ -32,13 +32,16 @@ bool drawableAsIs(const SDL_Surface* s)
     if (f->BytesPerPixel == 3)
         return f->Rmask == RGB_RED && f->Gmask == RGB_GREEN && f->Bmask == RGB_BLUE && f->Amask == 0;
     if (f->BytesPerPixel == 4)
-        return f->Rmask == RGBA_RED && f->Gmask == RGBA_GREEN && f->Bmask == RGBA_BLUE && f->Amask == RGBA_ALPHA;
+        return f->Rmask == RGBA_RED && f->Gmask == RGBA_GREEN && f->Bmask == RGBA_BLUE
+            && f->Amask == RGBA_ALPHA;
     return false;
 }
 
-}  // namespace
+} // namespace
 
-GPixMap::GPixMap() : windowX(0.0f), windowY(WINDOW_HEIGHT)
+GPixMap::GPixMap()
+    : windowX(0.0f)
+    , windowY(WINDOW_HEIGHT)
 {
 }
 
@@ -96,7 +99,8 @@ void GPixMap::addTexture(const std::string& name)
         // SDL pads rows to 4 bytes; the buffer holds them without padding.
         std::vector<unsigned char> rows(size);
         for (int y = 0; y < image->h; ++y)
-            std::memcpy(&rows[y * rowBytes], static_cast<const Uint8*>(image->pixels) + y * image->pitch, rowBytes);
+            std::memcpy(
+                &rows[y * rowBytes], static_cast<const Uint8*>(image->pixels) + y * image->pitch, rowBytes);
         glBufferData(GL_PIXEL_UNPACK_BUFFER, static_cast<GLsizeiptr>(size), rows.data(), GL_STATIC_DRAW);
     }
     SDL_UnlockSurface(image);
@@ -110,10 +114,7 @@ void GPixMap::addTexture(const std::string& name)
     surface = image;
 }
 
-void GPixMap::addMipMap(const std::string& name)
-{
-    addTexture(name);
-}
+void GPixMap::addMipMap(const std::string& name) { addTexture(name); }
 
 void GPixMap::render()
 {

@@ -7,7 +7,12 @@
 #include <iostream>
 
 GTexture::GTexture(const std::string& fileName)
-    : fileName(fileName), valid(false), surface(nullptr), textureId(0), widthRatio(0), heightRatio(0)
+    : fileName(fileName)
+    , valid(false)
+    , surface(nullptr)
+    , textureId(0)
+    , widthRatio(0)
+    , heightRatio(0)
 {
     load();
 }
@@ -59,15 +64,16 @@ void GTexture::load()
         "GTexture uploads its picture when it is made: open the window (openDemoWindow()) first");
     glGenTextures(1, &textureId);
     glBindTexture(GL_TEXTURE_2D, textureId);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(
+        GL_TEXTURE_2D, 0, GL_RGBA, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
     pixels.beginUnpack();
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width(), pixels.height(), pixels.format(), GL_UNSIGNED_BYTE,
-                    pixels.pixels());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pixels.width(), pixels.height(), pixels.format(),
+        GL_UNSIGNED_BYTE, pixels.pixels());
     pixels.endUnpack();
 
     widthRatio = static_cast<float>(surface->w) / static_cast<float>(TEXTURE_SIZE);

@@ -11,8 +11,11 @@
 
 class CMag : public GImage {
 public:
-    CMag() : GImage(GRectangle2D()) {}
-    ~CMag() override {}
+    CMag()
+        : GImage(GRectangle2D())
+    {
+    }
+    ~CMag() override { }
 
     void render() override
     {

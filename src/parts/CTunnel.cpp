@@ -25,9 +25,12 @@ const char* const GATE_FILE_PREFIX = "data/tunnel/gates";
 const char* const GATE_FILE_SUFFIX = ".png";
 const unsigned GATE_PICTURES = 3;
 
-}  // namespace
+} // namespace
 
-CTunnel::CTunnel(SDL_Surface* screen) : CPart(screen), gates(), slotScale()
+CTunnel::CTunnel(SDL_Surface* screen)
+    : CPart(screen)
+    , gates()
+    , slotScale()
 {
     for (unsigned i = 0; i < GATE_COUNT; ++i) {
         gates[i] = nullptr;
@@ -35,10 +38,7 @@ CTunnel::CTunnel(SDL_Surface* screen) : CPart(screen), gates(), slotScale()
     }
 }
 
-CTunnel::~CTunnel()
-{
-    deinit();
-}
+CTunnel::~CTunnel() { deinit(); }
 
 bool CTunnel::init()
 {

@@ -3,21 +3,19 @@
 #include "Clock.h"
 
 CPart::CPart(SDL_Surface* screen)
-    : screen(screen), startTime(), started(false), frameDelta(0), lastDiff(0)
+    : screen(screen)
+    , startTime()
+    , started(false)
+    , frameDelta(0)
+    , lastDiff(0)
 {
 }
 
-CPart::~CPart()
-{
-}
+CPart::~CPart() { }
 
-void CPart::begin()
-{
-}
+void CPart::begin() { }
 
-void CPart::end()
-{
-}
+void CPart::end() { }
 
 void CPart::setTime()
 {
@@ -28,10 +26,7 @@ void CPart::setTime()
     lastDiff = 0;
 }
 
-void CPart::resetTime()
-{
-    started = false;
-}
+void CPart::resetTime() { started = false; }
 
 unsigned int CPart::getDiff()
 {

@@ -8,8 +8,8 @@
 SDL_Surface* openDemoWindow()
 {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Surface* screen = SDL_SetVideoMode(SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,
-                                           SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
+    SDL_Surface* screen = SDL_SetVideoMode(
+        SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP, SDL_HWSURFACE | SDL_OPENGL | SDL_ASYNCBLIT | SDL_DOUBLEBUF);
     if (screen)
         setPerspectiveProjection(screen->w, screen->h);
     return screen;

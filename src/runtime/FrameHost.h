@@ -11,7 +11,7 @@
 
 class FrameHost {
 public:
-    virtual ~FrameHost() {}
+    virtual ~FrameHost() { }
 
     // Waits until an event is there and takes it. False if the wait failed;
     // the caller then waits again.

@@ -41,10 +41,7 @@ bool isQuitEvent(const SDL_Event& event)
     return event.type == SDL_QUIT || (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE);
 }
 
-bool isFrameEvent(const SDL_Event& event)
-{
-    return event.type == SDL_USEREVENT;
-}
+bool isFrameEvent(const SDL_Event& event) { return event.type == SDL_USEREVENT; }
 
 bool runStartPause(FrameHost& host, unsigned int pauseMicros, unsigned int* dueFrames)
 {

@@ -29,7 +29,7 @@ const unsigned int MAX_DUE_FRAMES = 127;
 // How a run of the loop ended.
 enum class LoopEnd {
     PartsOver, // the last part's update() returned false; it got its end()
-    Quit,      // Escape or SDL_QUIT; the current part got no end()
+    Quit, // Escape or SDL_QUIT; the current part got no end()
 };
 
 // Escape pressed, or SDL_QUIT (the window's close button, SIGTERM, SIGINT).

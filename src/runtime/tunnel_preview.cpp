@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     SDL_TimerID frameTimer = SDL_AddTimer(FRAME_PERIOD_MS, timerCallback, NULL);
     tunnel->begin();
 
-    std::vector<CPart*> parts{ tunnel };
+    std::vector<CPart*> parts { tunnel };
     WindowHost host;
     // The loop ends a part that is over; a quit leaves that to us, so the
     // tunnel's GL state is undone either way.

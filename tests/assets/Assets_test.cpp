@@ -28,37 +28,46 @@ const int CHUNK_FRAMES = 1024;
 // The music decoded once for all music tests, as the demo decodes it.
 class Music : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
+    static void SetUpTestSuite()
+    {
         setenv("SDL_AUDIODRIVER", "dummy", 0);
-        if (SDL_Init(SDL_INIT_AUDIO) < 0) return;
-        if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, CHUNK_FRAMES) < 0) return;
+        if (SDL_Init(SDL_INIT_AUDIO) < 0)
+            return;
+        if (Mix_OpenAudio(RATE, AUDIO_S16SYS, 2, CHUNK_FRAMES) < 0)
+            return;
         int frequency = 0, channels = 0;
         Uint16 format = 0;
         Mix_QuerySpec(&frequency, &format, &channels);
-        if (frequency != RATE || format != AUDIO_S16SYS || channels != 2) return;
+        if (frequency != RATE || format != AUDIO_S16SYS || channels != 2)
+            return;
         Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromFile("data/zelkar14.ogg", "rb"), 1);
-        if (!chunk) return;
+        if (!chunk)
+            return;
         const Sint16* s = reinterpret_cast<const Sint16*>(chunk->abuf);
         samples = new std::vector<Sint16>(s, s + chunk->alen / 2);
         Mix_FreeChunk(chunk);
     }
-    static void TearDownTestSuite() {
+    static void TearDownTestSuite()
+    {
         delete samples;
         samples = nullptr;
         Mix_CloseAudio();
         SDL_Quit();
     }
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_NE(samples, nullptr) << "data/zelkar14.ogg did not load as 48 kHz stereo 16-bit";
     }
 
     static long frames() { return long(samples->size() / 2); }
 
     // RMS of both channels over [from, to) seconds, as a fraction of full scale.
-    static double rms(double from, double to) {
+    static double rms(double from, double to)
+    {
         long a = long(from * RATE), b = std::min(long(to * RATE), frames());
         double sum = 0;
-        for (long i = 2 * a; i < 2 * b; ++i) sum += double((*samples)[i]) * (*samples)[i];
+        for (long i = 2 * a; i < 2 * b; ++i)
+            sum += double((*samples)[i]) * (*samples)[i];
         return std::sqrt(sum / std::max(1L, 2 * (b - a))) / 32768.0;
     }
 
@@ -67,18 +76,19 @@ protected:
 
 std::vector<Sint16>* Music::samples = nullptr;
 
-TEST_F(Music, LastsOneHundredThirtyThreeSeconds) {
-    EXPECT_NEAR(double(frames()) / RATE, 133.0, 1.0);
-}
+TEST_F(Music, LastsOneHundredThirtyThreeSeconds) { EXPECT_NEAR(double(frames()) / RATE, 133.0, 1.0); }
 
-TEST_F(Music, IsLoudButNeverReachesFullScale) {
+TEST_F(Music, IsLoudButNeverReachesFullScale)
+{
     int peak = 0;
-    for (Sint16 s : *samples) peak = std::max(peak, std::abs(int(s)));
+    for (Sint16 s : *samples)
+        peak = std::max(peak, std::abs(int(s)));
     EXPECT_LT(peak, 32767);
     EXPECT_GT(peak, 16384);
 }
 
-TEST_F(Music, FadesOutOverItsLastSeconds) {
+TEST_F(Music, FadesOutOverItsLastSeconds)
+{
     double end = double(frames()) / RATE;
     double body = rms(end - 13, end - 3);
     double a = rms(end - 3, end - 2), b = rms(end - 2, end - 1), c = rms(end - 1, end - 0.1);
@@ -91,7 +101,8 @@ TEST_F(Music, FadesOutOverItsLastSeconds) {
 // The scroller's sprites follow the four lowest bins of a 32-point transform
 // of the first 16 stereo frames of each mixer chunk. The music has to move
 // them: the low end must change between sections and from chunk to chunk.
-TEST_F(Music, LowBandLevelsVaryBetweenSectionsAndBeats) {
+TEST_F(Music, LowBandLevelsVaryBetweenSectionsAndBeats)
+{
     // Share of bin 0 among bins 0-3, chunk by chunk.
     std::vector<double> share;
     for (long chunk = 0; (chunk + 1) * CHUNK_FRAMES <= frames(); ++chunk) {
@@ -106,7 +117,8 @@ TEST_F(Music, LowBandLevelsVaryBetweenSectionsAndBeats) {
             mag[k] = std::hypot(re, im);
             total += mag[k];
         }
-        if (total > 0) share.push_back(mag[0] / total);
+        if (total > 0)
+            share.push_back(mag[0] / total);
     }
     ASSERT_GT(share.size(), 5000u);
     double mean = 0, square = 0;
@@ -114,7 +126,8 @@ TEST_F(Music, LowBandLevelsVaryBetweenSectionsAndBeats) {
     for (double s : share) {
         mean += s;
         square += s * s;
-        if (s < 0.5) ++bandsLead;
+        if (s < 0.5)
+            ++bandsLead;
     }
     mean /= share.size();
     double spread = std::sqrt(square / share.size() - mean * mean);
@@ -143,18 +156,20 @@ TEST_F(Music, LowBandLevelsVaryBetweenSectionsAndBeats) {
 struct Picture {
     const char* path;
     int width, height;
-    bool transparent;  // has alpha, with fully clear and fully opaque pixels
+    bool transparent; // has alpha, with fully clear and fully opaque pixels
 };
 
-class Pictures : public ::testing::TestWithParam<Picture> {};
+class Pictures : public ::testing::TestWithParam<Picture> { };
 
 // Alpha of pixel (x, y) of a 32-bit surface with an alpha mask.
-int alphaAt(SDL_Surface* s, int x, int y) {
+int alphaAt(SDL_Surface* s, int x, int y)
+{
     Uint32 p = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4);
     return int((p & s->format->Amask) >> s->format->Ashift);
 }
 
-TEST_P(Pictures, LoadWithTheirSizeAndAlpha) {
+TEST_P(Pictures, LoadWithTheirSizeAndAlpha)
+{
     const Picture& want = GetParam();
     SDL_Surface* s = IMG_Load(want.path);
     ASSERT_NE(s, nullptr) << want.path << ": " << IMG_GetError();
@@ -187,17 +202,19 @@ TEST_P(Pictures, LoadWithTheirSizeAndAlpha) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataFolder, Pictures,
-    ::testing::Values(Picture{"data/scroller/back.png", 1024, 768, false},
-                      Picture{"data/scroller/anim.png", 1716, 392, true},
-                      Picture{"data/scroller/yoba.png", 128, 128, true},
-                      Picture{"data/tunnel/gates0.png", 256, 256, true},
-                      Picture{"data/tunnel/gates1.png", 256, 256, true},
-                      Picture{"data/tunnel/gates2.png", 256, 256, true}));
+    ::testing::Values(Picture { "data/scroller/back.png", 1024, 768, false },
+        Picture { "data/scroller/anim.png", 1716, 392, true },
+        Picture { "data/scroller/yoba.png", 128, 128, true },
+        Picture { "data/tunnel/gates0.png", 256, 256, true },
+        Picture { "data/tunnel/gates1.png", 256, 256, true },
+        Picture { "data/tunnel/gates2.png", 256, 256, true }));
 
 // Seen from its centre, a gate is a closed frame: every ray from the clear
 // middle crosses opaque pixels before it reaches the clear border.
-TEST(Gates, HaveAClearMiddleInsideAClosedFrame) {
-    for (const char* path : {"data/tunnel/gates0.png", "data/tunnel/gates1.png", "data/tunnel/gates2.png"}) {
+TEST(Gates, HaveAClearMiddleInsideAClosedFrame)
+{
+    for (const char* path :
+        { "data/tunnel/gates0.png", "data/tunnel/gates1.png", "data/tunnel/gates2.png" }) {
         SDL_Surface* s = IMG_Load(path);
         ASSERT_NE(s, nullptr) << path;
         int cx = s->w / 2, cy = s->h / 2;
@@ -207,8 +224,10 @@ TEST(Gates, HaveAClearMiddleInsideAClosedFrame) {
             double angle = (ray * 22.5 + 11.0) * M_PI / 180;
             int most = 0;
             for (int r = 0; r < s->w / 2; ++r) {
-                int x = cx + int(std::lround(r * std::cos(angle))), y = cy + int(std::lround(r * std::sin(angle)));
-                if (x >= 0 && y >= 0 && x < s->w && y < s->h) most = std::max(most, alphaAt(s, x, y));
+                int x = cx + int(std::lround(r * std::cos(angle))),
+                    y = cy + int(std::lround(r * std::sin(angle)));
+                if (x >= 0 && y >= 0 && x < s->w && y < s->h)
+                    most = std::max(most, alphaAt(s, x, y));
             }
             EXPECT_GE(most, 250) << path << " is open at " << ray * 22.5 + 11.0 << " degrees";
         }
@@ -216,7 +235,8 @@ TEST(Gates, HaveAClearMiddleInsideAClosedFrame) {
     }
 }
 
-TEST(Smiley, IsARoundOpaqueSpriteOnClearCorners) {
+TEST(Smiley, IsARoundOpaqueSpriteOnClearCorners)
+{
     SDL_Surface* s = IMG_Load("data/scroller/yoba.png");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->w, s->h);
@@ -228,7 +248,8 @@ TEST(Smiley, IsARoundOpaqueSpriteOnClearCorners) {
 
 // The six 572x196 tiles, three per row, are one cycle: every tile differs
 // visibly from the next, the last one from the first included.
-TEST(AnimationSheet, EveryFrameMovesOnFromThePreviousOne) {
+TEST(AnimationSheet, EveryFrameMovesOnFromThePreviousOne)
+{
     SDL_Surface* s = IMG_Load("data/scroller/anim.png");
     ASSERT_NE(s, nullptr);
     ASSERT_EQ(s->format->BytesPerPixel, 4);
@@ -240,32 +261,37 @@ TEST(AnimationSheet, EveryFrameMovesOnFromThePreviousOne) {
     for (int f = 0; f < 6; ++f) {
         int next = (f + 1) % 6, changed = 0;
         for (int y = 0; y < FH; ++y) {
-            for (int x = 0; x < FW; ++x) changed += pixel(f, x, y) != pixel(next, x, y);
+            for (int x = 0; x < FW; ++x)
+                changed += pixel(f, x, y) != pixel(next, x, y);
         }
         EXPECT_GT(changed, FW * FH / 20) << "frames " << f << " and " << next << " look alike";
     }
     SDL_FreeSurface(s);
 }
 
-TEST(Font, IsFreeMonoBoldWithCyrillicGlyphs) {
+TEST(Font, IsFreeMonoBoldWithCyrillicGlyphs)
+{
     ASSERT_EQ(TTF_Init(), 0);
     TTF_Font* font = TTF_OpenFont("data/scroller/FreeMonoBold.ttf", 30);
     ASSERT_NE(font, nullptr) << TTF_GetError();
     EXPECT_STREQ(TTF_FontFaceFamilyName(font), "FreeMono");
     EXPECT_STREQ(TTF_FontFaceStyleName(font), "Bold");
-    for (Uint16 ch : {0x0416, 0x0439, 0x044F, 0x0041}) EXPECT_NE(TTF_GlyphIsProvided(font, ch), 0) << ch;
+    for (Uint16 ch : { 0x0416, 0x0439, 0x044F, 0x0041 })
+        EXPECT_NE(TTF_GlyphIsProvided(font, ch), 0) << ch;
     TTF_CloseFont(font);
     TTF_Quit();
 }
 
-std::string contents(const std::string& path) {
+std::string contents(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The build made data/ with the tools; running them again into a fresh
 // folder must give the same bytes.
-TEST(Tools, WriteTheSameBytesOnEveryRun) {
+TEST(Tools, WriteTheSameBytesOnEveryRun)
+{
     testfiles::TempDir dir;
     ASSERT_FALSE(dir.path().empty());
     const std::string out = dir.path();
@@ -274,12 +300,12 @@ TEST(Tools, WriteTheSameBytesOnEveryRun) {
     dir.makeDir("tunnel");
     ASSERT_EQ(std::system((tools + "make_pictures " + out).c_str()), 0);
     ASSERT_EQ(std::system((tools + "make_music " + out + "/zelkar14.ogg").c_str()), 0);
-    for (const char* name : {"zelkar14.ogg", "scroller/back.png", "scroller/anim.png", "scroller/yoba.png",
-                             "tunnel/gates0.png", "tunnel/gates1.png", "tunnel/gates2.png"}) {
+    for (const char* name : { "zelkar14.ogg", "scroller/back.png", "scroller/anim.png", "scroller/yoba.png",
+             "tunnel/gates0.png", "tunnel/gates1.png", "tunnel/gates2.png" }) {
         std::string again = contents(out + "/" + name);
         EXPECT_FALSE(again.empty()) << name;
         EXPECT_TRUE(again == contents(std::string("data/") + name)) << name << " differs on a second run";
     }
 }
 
-}  // namespace
+} // namespace

@@ -19,7 +19,7 @@ struct Four {
 
 Four lightValue(unsigned index, GLenum which)
 {
-    Four f{{-9, -9, -9, -9}};
+    Four f { { -9, -9, -9, -9 } };
     glGetLightfv(GL_LIGHT0 + index, which, f.v);
     return f;
 }
@@ -51,7 +51,7 @@ protected:
     void resetLights()
     {
         testgl::pixelProjection();
-        const float down[3] = {0, 0, -1};
+        const float down[3] = { 0, 0, -1 };
         for (unsigned i = 0; i < 8; ++i) {
             glDisable(GL_LIGHT0 + i);
             glLightf(GL_LIGHT0 + i, GL_SPOT_CUTOFF, 180.0f);
@@ -65,7 +65,7 @@ protected:
 
 TEST_F(GLightTest, LightIsOnForTheObjectsLifeAndLightingStaysOnAfter)
 {
-    for (unsigned index : {0u, 1u, 7u}) {
+    for (unsigned index : { 0u, 1u, 7u }) {
         SCOPED_TRACE(index);
         const unsigned other = (index + 1) % 8;
         glDisable(GL_LIGHTING);
@@ -110,15 +110,15 @@ TEST_F(GLightTest, AimedLightPointsFromTheTargetTowardsItself)
         const char* what;
         GVector3D position;
         GVector3D target;
-        float rotateZ;  // degrees of model-view rotation when drawn
+        float rotateZ; // degrees of model-view rotation when drawn
         GVector3D direction;
-        GVector3D eyeSpot;  // the spot direction as GL keeps it: the way the light shines
+        GVector3D eyeSpot; // the spot direction as GL keeps it: the way the light shines
     } cases[] = {
-        {"from +z at the origin", {0, 0, 5}, {0, 0, 0}, 0, {0, 0, 1}, {0, 0, -1}},
-        {"a 3-4-5 triangle", {3, 4, 0}, {0, 0, 0}, 0, {0.6f, 0.8f, 0}, {-0.6f, -0.8f, 0}},
-        {"target off the origin", {1, 1, 1}, {1, 1, 3}, 0, {0, 0, -1}, {0, 0, 1}},
-        {"at its own position", {2, 2, 2}, {2, 2, 2}, 0, {0, 0, 0}, {0, 0, 0}},
-        {"drawn under a quarter turn", {5, 0, 0}, {0, 0, 0}, 90, {1, 0, 0}, {0, -1, 0}},
+        { "from +z at the origin", { 0, 0, 5 }, { 0, 0, 0 }, 0, { 0, 0, 1 }, { 0, 0, -1 } },
+        { "a 3-4-5 triangle", { 3, 4, 0 }, { 0, 0, 0 }, 0, { 0.6f, 0.8f, 0 }, { -0.6f, -0.8f, 0 } },
+        { "target off the origin", { 1, 1, 1 }, { 1, 1, 3 }, 0, { 0, 0, -1 }, { 0, 0, 1 } },
+        { "at its own position", { 2, 2, 2 }, { 2, 2, 2 }, 0, { 0, 0, 0 }, { 0, 0, 0 } },
+        { "drawn under a quarter turn", { 5, 0, 0 }, { 0, 0, 0 }, 90, { 1, 0, 0 }, { 0, -1, 0 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -165,8 +165,8 @@ TEST_F(GLightTest, OnlyAColouredLightSetsTheDrawingColour)
         bool coloured;
         Four want;
     } cases[] = {
-        {true, {{0.25f, 0.5f, 0.75f, 1.0f}}},
-        {false, {{0.1f, 0.2f, 0.3f, 0.4f}}},
+        { true, { { 0.25f, 0.5f, 0.75f, 1.0f } } },
+        { false, { { 0.1f, 0.2f, 0.3f, 0.4f } } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coloured);
@@ -186,7 +186,7 @@ class GLightPixelTest : public GLightTest {
 protected:
     void drawQuad()
     {
-        const float black[4] = {0, 0, 0, 1}, red[4] = {1, 0, 0, 1};
+        const float black[4] = { 0, 0, 0, 1 }, red[4] = { 1, 0, 0, 1 };
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, black);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, red);
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, black);
@@ -209,11 +209,11 @@ TEST_F(GLightPixelTest, QuadIsLitOnlyByALightInFrontOfIt)
         testgl::Rgba want;
     } cases[] = {
         // Aimed: a light from the direction of its position, shining at the target.
-        {"aimed from the front", {0, 0, 1}, true, {255, 0, 0, 255}},
+        { "aimed from the front", { 0, 0, 1 }, true, { 255, 0, 0, 255 } },
         // Lighting is per vertex: a far light makes the quad's corners all but head-on.
-        {"a point in front", {512, 384, 5000}, false, {255, 0, 0, 255}},
-        {"a point behind", {512, 384, -5000}, false, {0, 0, 0, 255}},
-        {"aimed from behind", {0, 0, -1}, true, {0, 0, 0, 255}},
+        { "a point in front", { 512, 384, 5000 }, false, { 255, 0, 0, 255 } },
+        { "a point behind", { 512, 384, -5000 }, false, { 0, 0, 0, 255 } },
+        { "aimed from behind", { 0, 0, -1 }, true, { 0, 0, 0, 255 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,4 +236,4 @@ TEST_F(GLightPixelTest, QuadIsLitOnlyByALightInFrontOfIt)
     }
 }
 
-}  // namespace
+} // namespace

@@ -21,7 +21,7 @@ struct Colour {
 
 Colour frontMaterial(GLenum which)
 {
-    Colour c{{-1, -1, -1, -1}};
+    Colour c { { -1, -1, -1, -1 } };
     glGetMaterialfv(GL_FRONT, which, c.v);
     return c;
 }
@@ -41,7 +41,7 @@ protected:
         ASSERT_NE(testgl::window(), nullptr);
         testgl::pixelProjection();
         // A known material to start from, different from every default.
-        const float start[4] = {0.1f, 0.2f, 0.3f, 0.4f};
+        const float start[4] = { 0.1f, 0.2f, 0.3f, 0.4f };
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, start);
         glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, start);
         glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, start);
@@ -77,7 +77,7 @@ TEST_F(GMaterialTest, MaterialIsSetForFrontFacesOnly)
 {
     GMaterial material;
     material.draw();
-    Colour back{{0, 0, 0, 0}};
+    Colour back { { 0, 0, 0, 0 } };
     glGetMaterialfv(GL_BACK, GL_AMBIENT, back.v);
     expectColour(back, 0.1f, 0.2f, 0.3f, 0.4f);
     glGetMaterialfv(GL_BACK, GL_SHININESS, back.v);
@@ -93,17 +93,17 @@ TEST_F(GMaterialTest, ShininessIsTwoToTheTenfoldArgumentAndOpenGLGetsAtMost128)
         float stored;
         float handedToGL;
     } cases[] = {
-        {GMaterial::SHININESS_UNSET, 32.0f, 32.0f},
-        {0.0f, 1.0f, 1.0f},
-        {0.5f, 32.0f, 32.0f},
-        {0.7f, 128.0f, 128.0f},
-        {1.0f, 1024.0f, 128.0f},
-        {2.0f, 1048576.0f, 128.0f},
-        {-1.0f, 1.0f / 1024.0f, 1.0f / 1024.0f},
-        {-inf, 0.0f, 0.0f},
-        {inf, inf, 128.0f},
+        { GMaterial::SHININESS_UNSET, 32.0f, 32.0f },
+        { 0.0f, 1.0f, 1.0f },
+        { 0.5f, 32.0f, 32.0f },
+        { 0.7f, 128.0f, 128.0f },
+        { 1.0f, 1024.0f, 128.0f },
+        { 2.0f, 1048576.0f, 128.0f },
+        { -1.0f, 1.0f / 1024.0f, 1.0f / 1024.0f },
+        { -inf, 0.0f, 0.0f },
+        { inf, inf, 128.0f },
         // A NaN is not the marker: the formula gives NaN, OpenGL gets 0.
-        {nan, nan, 0.0f},
+        { nan, nan, 0.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argument);
@@ -120,28 +120,29 @@ TEST_F(GMaterialTest, ShininessIsTwoToTheTenfoldArgumentAndOpenGLGetsAtMost128)
 
 TEST_F(GMaterialTest, NullColourPointersKeepTheirDefaults)
 {
-    const float ambient[4] = {0.1f, 0.0f, 0.0f, 1.0f};
-    const float diffuse[4] = {0.0f, 0.5f, 0.0f, 0.5f};
-    const float specular[4] = {0.0f, 0.0f, 0.25f, 0.75f};
-    const float defaults[3][4] = {{0.7f, 0.7f, 0.7f, 1.0f}, {0.7f, 0.7f, 0.7f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f}};
+    const float ambient[4] = { 0.1f, 0.0f, 0.0f, 1.0f };
+    const float diffuse[4] = { 0.0f, 0.5f, 0.0f, 0.5f };
+    const float specular[4] = { 0.0f, 0.0f, 0.25f, 0.75f };
+    const float defaults[3][4]
+        = { { 0.7f, 0.7f, 0.7f, 1.0f }, { 0.7f, 0.7f, 0.7f, 1.0f }, { 1.0f, 1.0f, 1.0f, 1.0f } };
     struct Case {
         const float (*ambient)[4];
         const float (*diffuse)[4];
         const float (*specular)[4];
     } cases[] = {
-        {&ambient, nullptr, nullptr},
-        {nullptr, &diffuse, nullptr},
-        {nullptr, nullptr, &specular},
-        {&ambient, &diffuse, &specular},
-        {nullptr, nullptr, nullptr},
+        { &ambient, nullptr, nullptr },
+        { nullptr, &diffuse, nullptr },
+        { nullptr, nullptr, &specular },
+        { &ambient, &diffuse, &specular },
+        { nullptr, nullptr, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ambient ? "A" : "-") + (c.diffuse ? "D" : "-") + (c.specular ? "S" : "-"));
         GMaterial material("", true, c.ambient, c.diffuse, c.specular, GMaterial::SHININESS_UNSET);
         material.draw();
-        const float(*want[3])[4] = {c.ambient ? c.ambient : &defaults[0], c.diffuse ? c.diffuse : &defaults[1],
-                                    c.specular ? c.specular : &defaults[2]};
-        const GLenum which[3] = {GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR};
+        const float(*want[3])[4] = { c.ambient ? c.ambient : &defaults[0],
+            c.diffuse ? c.diffuse : &defaults[1], c.specular ? c.specular : &defaults[2] };
+        const GLenum which[3] = { GL_AMBIENT, GL_DIFFUSE, GL_SPECULAR };
         for (int i = 0; i < 3; ++i)
             expectColour(frontMaterial(which[i]), (*want[i])[0], (*want[i])[1], (*want[i])[2], (*want[i])[3]);
     }
@@ -154,13 +155,14 @@ TEST_F(GMaterialTest, OneSidedMaterialCullsAndTwoSidedDoesNot)
         bool cullingBefore;
         bool cullingAfter;
     } cases[] = {
-        {false, false, true},
-        {false, true, true},
-        {true, true, false},
-        {true, false, false},
+        { false, false, true },
+        { false, true, true },
+        { true, true, false },
+        { true, false, false },
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.twoSided ? "two-sided" : "one-sided") + (c.cullingBefore ? ", culling on" : ""));
+        SCOPED_TRACE(
+            std::string(c.twoSided ? "two-sided" : "one-sided") + (c.cullingBefore ? ", culling on" : ""));
         GMaterial material("", c.twoSided, nullptr, nullptr, nullptr, GMaterial::SHININESS_UNSET);
         if (c.cullingBefore)
             glEnable(GL_CULL_FACE);
@@ -176,7 +178,8 @@ TEST_F(GMaterialTest, TexturedMaterialLoadsItsFileAndBindsItsTexture)
 {
     testfiles::TempDir dir;
     std::string name = dir.file("material.png");
-    ASSERT_TRUE(testfiles::writePicture(name, testfiles::PictureKind::PngRGB, 4, 4, testfiles::patternPicture(4, 4)));
+    ASSERT_TRUE(
+        testfiles::writePicture(name, testfiles::PictureKind::PngRGB, 4, 4, testfiles::patternPicture(4, 4)));
 
     ::testing::internal::CaptureStdout();
     std::unique_ptr<GMaterial> material(
@@ -206,4 +209,4 @@ TEST_F(GMaterialTest, TexturedMaterialLoadsItsFileAndBindsItsTexture)
     EXPECT_EQ(testgl::glError(), static_cast<unsigned>(GL_NO_ERROR));
 }
 
-}  // namespace
+} // namespace

@@ -36,8 +36,8 @@ protected:
         EXPECT_EQ(testgl::glError(), static_cast<unsigned>(GL_NO_ERROR));
     }
 
-    std::string writePicture(const std::string& name, PictureKind kind, const std::vector<unsigned char>& picture,
-                             int w = W, int h = H)
+    std::string writePicture(const std::string& name, PictureKind kind,
+        const std::vector<unsigned char>& picture, int w = W, int h = H)
     {
         std::string path = dir.file(name);
         EXPECT_TRUE(testfiles::writePicture(path, kind, w, h, picture));
@@ -47,7 +47,7 @@ protected:
     // Expects picture pixel (x, y) at window pixel (left + x, top + y), blended
     // over `background` with the picture's alpha, wherever that lies in the window.
     void expectPicture(const std::vector<unsigned char>& picture, int left, int top, int background = 0,
-                       int tolerance = 3, int w = W, int h = H)
+        int tolerance = 3, int w = W, int h = H)
     {
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w; ++x) {
@@ -56,9 +56,9 @@ protected:
                     continue;
                 const unsigned char* p = &picture[(y * w + x) * 4];
                 float a = p[3] / 255.0f;
-                testgl::Rgba want{static_cast<int>(p[0] * a + background * (1 - a) + 0.5f),
-                                  static_cast<int>(p[1] * a + background * (1 - a) + 0.5f),
-                                  static_cast<int>(p[2] * a + background * (1 - a) + 0.5f), 255};
+                testgl::Rgba want { static_cast<int>(p[0] * a + background * (1 - a) + 0.5f),
+                    static_cast<int>(p[1] * a + background * (1 - a) + 0.5f),
+                    static_cast<int>(p[2] * a + background * (1 - a) + 0.5f), 255 };
                 EXPECT_TRUE(testgl::pixelIs(wx, wy, want, tolerance)) << "picture pixel " << x << "," << y;
             }
         }
@@ -93,10 +93,10 @@ TEST_F(GPixMapTest, PositionCountsFromTheTopLeftCorner)
         float x, y;
         float windowX, windowY;
     } cases[] = {
-        {100, 50, 100, 718},
-        {0, 0, 0, 768},
-        {0, 768, 0, 0},
-        {-5, 800, -5, -32},
+        { 100, 50, 100, 718 },
+        { 0, 0, 0, 768 },
+        { 0, 768, 0, 0 },
+        { -5, 800, -5, -32 },
     };
     for (const Case& c : cases) {
         GPixMap pixmap;
@@ -115,10 +115,10 @@ TEST_F(GPixMapTest, PixelsLandAtTheirWindowPlaceWhateverTheTransform)
         bool positioned;
         int x, y;
     } cases[] = {
-        {"a new pixel map, at the top-left corner", false, 0, 0},
-        {"at 100, 50", true, 100, 50},
-        {"partly off the bottom-right corner", true, 1021, 766},
-        {"partly off the top-left corner", true, -2, -1},
+        { "a new pixel map, at the top-left corner", false, 0, 0 },
+        { "at 100, 50", true, 100, 50 },
+        { "partly off the bottom-right corner", true, 1021, 766 },
+        { "partly off the top-left corner", true, -2, -1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -147,15 +147,14 @@ TEST_F(GPixMapTest, PixelsLandAtTheirWindowPlaceWhateverTheTransform)
 
 // Every layout shows its own colours, upright, with alpha where the picture has
 // it (drawn blended over white), even with a texture enabled and bound before.
-class GPixMapLayoutTest : public GPixMapTest, public ::testing::WithParamInterface<PictureKind> {
-};
+class GPixMapLayoutTest : public GPixMapTest, public ::testing::WithParamInterface<PictureKind> { };
 
 TEST_P(GPixMapLayoutTest, PictureShowsItsColoursFromItsTopLeftCorner)
 {
     const PictureKind kind = GetParam();
     const bool hasAlpha = kind == PictureKind::PngRGBA || kind == PictureKind::BmpBGRA;
-    std::vector<unsigned char> picture =
-        testfiles::patternPicture(W, H, hasAlpha, kind == PictureKind::PngGrey);
+    std::vector<unsigned char> picture
+        = testfiles::patternPicture(W, H, hasAlpha, kind == PictureKind::PngGrey);
     std::string name = writePicture(std::string("layout_") + testfiles::kindName(kind), kind, picture);
 
     GPixMap pixmap;
@@ -172,7 +171,7 @@ TEST_P(GPixMapLayoutTest, PictureShowsItsColoursFromItsTopLeftCorner)
 
     // A texture of one dark colour, enabled and bound: it must not tint the pixels.
     GLuint dark = 0;
-    const unsigned char darkTexel[4] = {10, 10, 10, 255};
+    const unsigned char darkTexel[4] = { 10, 10, 10, 255 };
     glGenTextures(1, &dark);
     glBindTexture(GL_TEXTURE_2D, dark);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, darkTexel);
@@ -191,12 +190,12 @@ TEST_P(GPixMapLayoutTest, PictureShowsItsColoursFromItsTopLeftCorner)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, GPixMapLayoutTest,
-                         ::testing::Values(PictureKind::PngRGB, PictureKind::PngRGBA, PictureKind::PngGrey,
-                                           PictureKind::BmpPalette, PictureKind::Bmp16, PictureKind::BmpBGR,
-                                           PictureKind::BmpBGRA, PictureKind::BmpXRGB),
-                         [](const ::testing::TestParamInfo<PictureKind>& info) {
-                             return std::string(testfiles::kindName(info.param));
-                         });
+    ::testing::Values(PictureKind::PngRGB, PictureKind::PngRGBA, PictureKind::PngGrey,
+        PictureKind::BmpPalette, PictureKind::Bmp16, PictureKind::BmpBGR, PictureKind::BmpBGRA,
+        PictureKind::BmpXRGB),
+    [](const ::testing::TestParamInfo<PictureKind>& info) {
+        return std::string(testfiles::kindName(info.param));
+    });
 
 TEST_F(GPixMapTest, PixelMapWithoutPictureDrawsNothing)
 {
@@ -228,7 +227,7 @@ TEST_F(GPixMapTest, PixelMapWithoutPictureDrawsNothing)
         glWindowPos2f(7, 8);
         clearTo(0);
         pixmap.draw();
-        float zoom[2] = {0, 0}, raster[4] = {0, 0, 0, 0};
+        float zoom[2] = { 0, 0 }, raster[4] = { 0, 0, 0, 0 };
         glGetFloatv(GL_ZOOM_X, &zoom[0]);
         glGetFloatv(GL_ZOOM_Y, &zoom[1]);
         glGetFloatv(GL_CURRENT_RASTER_POSITION, raster);
@@ -298,4 +297,4 @@ TEST_F(GPixMapTest, DestructionReleasesSurfaceAndBuffer)
     EXPECT_FALSE(glIsBuffer(buffer));
 }
 
-}  // namespace
+} // namespace

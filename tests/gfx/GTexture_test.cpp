@@ -110,15 +110,16 @@ TEST_F(GTextureTest, RatiosAreTheImageSizeOverTheTextureSize)
         int w, h;
         float widthRatio, heightRatio;
     } cases[] = {
-        {256, 128, 0.25f, 0.125f},
-        {1024, 1024, 1.0f, 1.0f},
-        {1, 1024, 1.0f / 1024.0f, 1.0f},
-        {5, 3, 5.0f / 1024.0f, 3.0f / 1024.0f},
+        { 256, 128, 0.25f, 0.125f },
+        { 1024, 1024, 1.0f, 1.0f },
+        { 1, 1024, 1.0f / 1024.0f, 1.0f },
+        { 5, 3, 5.0f / 1024.0f, 3.0f / 1024.0f },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
         std::string name = dir.file("ratio.png");
-        ASSERT_TRUE(testfiles::writePicture(name, PictureKind::PngRGB, c.w, c.h, testfiles::patternPicture(c.w, c.h)));
+        ASSERT_TRUE(testfiles::writePicture(
+            name, PictureKind::PngRGB, c.w, c.h, testfiles::patternPicture(c.w, c.h)));
         std::string printed;
         std::unique_ptr<GTexture> texture = load(name, &printed);
         EXPECT_EQ(printed, "Loading " + name + "\nLoaded ok\n");
@@ -132,7 +133,8 @@ TEST_F(GTextureTest, RatiosAreTheImageSizeOverTheTextureSize)
 TEST_F(GTextureTest, TextureIsAFixedSizeClampedLinearReplaceTexture)
 {
     std::string name = dir.file("small.png");
-    ASSERT_TRUE(testfiles::writePicture(name, PictureKind::PngRGBA, 3, 2, testfiles::patternPicture(3, 2, true)));
+    ASSERT_TRUE(
+        testfiles::writePicture(name, PictureKind::PngRGBA, 3, 2, testfiles::patternPicture(3, 2, true)));
     std::string printed;
     std::unique_ptr<GTexture> texture = load(name, &printed);
     ASSERT_TRUE(texture->is_valid());
@@ -175,8 +177,7 @@ TEST_F(GTextureTest, TextureIsAFixedSizeClampedLinearReplaceTexture)
 
 // Every layout shows its own colours, upright, with alpha where the picture has
 // it: drawn blended over white, a translucent texel shows its alpha mix.
-class GTextureLayoutTest : public GTextureTest, public ::testing::WithParamInterface<PictureKind> {
-};
+class GTextureLayoutTest : public GTextureTest, public ::testing::WithParamInterface<PictureKind> { };
 
 TEST_P(GTextureLayoutTest, QuadShowsThePicturesColours)
 {
@@ -213,9 +214,9 @@ TEST_P(GTextureLayoutTest, QuadShowsThePicturesColours)
         for (int x = 0; x < w; ++x) {
             const unsigned char* p = &picture[(y * w + x) * 4];
             float a = p[3] / 255.0f;
-            testgl::Rgba want{static_cast<int>(p[0] * a + 255 * (1 - a) + 0.5f),
-                              static_cast<int>(p[1] * a + 255 * (1 - a) + 0.5f),
-                              static_cast<int>(p[2] * a + 255 * (1 - a) + 0.5f), 255};
+            testgl::Rgba want { static_cast<int>(p[0] * a + 255 * (1 - a) + 0.5f),
+                static_cast<int>(p[1] * a + 255 * (1 - a) + 0.5f),
+                static_cast<int>(p[2] * a + 255 * (1 - a) + 0.5f), 255 };
             EXPECT_TRUE(testgl::pixelIs(10 + x * scale + 1, 20 + y * scale + 1, want, tolerance))
                 << "texel " << x << "," << y;
         }
@@ -223,11 +224,11 @@ TEST_P(GTextureLayoutTest, QuadShowsThePicturesColours)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryLayout, GTextureLayoutTest,
-                         ::testing::Values(PictureKind::PngRGB, PictureKind::PngRGBA, PictureKind::PngGrey,
-                                           PictureKind::BmpPalette, PictureKind::Bmp16, PictureKind::BmpBGR,
-                                           PictureKind::BmpBGRA, PictureKind::BmpXRGB),
-                         [](const ::testing::TestParamInfo<PictureKind>& info) {
-                             return std::string(testfiles::kindName(info.param));
-                         });
+    ::testing::Values(PictureKind::PngRGB, PictureKind::PngRGBA, PictureKind::PngGrey,
+        PictureKind::BmpPalette, PictureKind::Bmp16, PictureKind::BmpBGR, PictureKind::BmpBGRA,
+        PictureKind::BmpXRGB),
+    [](const ::testing::TestParamInfo<PictureKind>& info) {
+        return std::string(testfiles::kindName(info.param));
+    });
 
-}  // namespace
+} // namespace

@@ -43,22 +43,22 @@ TEST_F(CMagTest, NewSpriteHasAllCornersAtTheOrigin)
 TEST_F(CMagTest, SpriteIsAlwaysDrawnBlendedOverEverythingAndLeavesBlendOffDepthOn)
 {
     struct Case {
-        bool blending;        // the sprite's own switch
-        bool blendBefore;     // GL_BLEND before the draw
+        bool blending; // the sprite's own switch
+        bool blendBefore; // GL_BLEND before the draw
         bool depthTestBefore; // GL_DEPTH_TEST before the draw
     } cases[] = {
-        {false, false, false},
-        {false, true, true},
-        {false, false, true},
-        {true, false, false},
-        {true, true, true},
+        { false, false, false },
+        { false, true, true },
+        { false, false, true },
+        { true, false, false },
+        { true, true, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("blending ") + (c.blending ? "on" : "off") + ", blend before "
-                     + (c.blendBefore ? "on" : "off") + ", depth test before " + (c.depthTestBefore ? "on" : "off"));
+            + (c.blendBefore ? "on" : "off") + ", depth test before " + (c.depthTestBefore ? "on" : "off"));
         std::unique_ptr<CMag> mag(new CMag());
         // Red at half alpha, on a quad of 40 x 20 pixels.
-        mag->addTexture(testgl::makeSurface(testgl::Layout::RGBA32, 1, 1, {255, 0, 0, 128}), false);
+        mag->addTexture(testgl::makeSurface(testgl::Layout::RGBA32, 1, 1, { 255, 0, 0, 128 }), false);
         mag->setVertices(GRectangle2D(GVector2D(100, 100), 40, 20));
         mag->setBlending(c.blending);
 
@@ -92,4 +92,4 @@ TEST_F(CMagTest, SpriteIsAlwaysDrawnBlendedOverEverythingAndLeavesBlendOffDepthO
     }
 }
 
-}  // namespace
+} // namespace

@@ -21,11 +21,14 @@ namespace {
 
 const long long FRAME_MICROS = 33000;
 // Picture colours of the three gate files.
-const testgl::Rgba GATE_COLOURS[3] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}};
+const testgl::Rgba GATE_COLOURS[3] = { { 255, 0, 0, 255 }, { 0, 255, 0, 255 }, { 0, 0, 255, 255 } };
 
 class CTunnelTest : public ::testing::Test {
 protected:
-    CTunnelTest() : dir(true) {}
+    CTunnelTest()
+        : dir(true)
+    {
+    }
 
     void SetUp() override
     {
@@ -59,13 +62,13 @@ protected:
                 for (int x = 0; x < 32; ++x) {
                     bool border = x < 6 || y < 6 || x >= 26 || y >= 26;
                     const testgl::Rgba& c = GATE_COLOURS[file];
-                    rgba.insert(rgba.end(), {static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
-                                             static_cast<unsigned char>(c.b),
-                                             static_cast<unsigned char>(border ? 255 : 0)});
+                    rgba.insert(rgba.end(),
+                        { static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                            static_cast<unsigned char>(c.b), static_cast<unsigned char>(border ? 255 : 0) });
                 }
             }
             ASSERT_TRUE(testfiles::writePicture("data/tunnel/gates" + std::to_string(file) + ".png",
-                                                testfiles::PictureKind::PngRGBA, 32, 32, rgba));
+                testfiles::PictureKind::PngRGBA, 32, 32, rgba));
         }
     }
 
@@ -151,7 +154,7 @@ TEST_F(CTunnelTest, BeginSetsStartScalesAndTheGLState)
     EXPECT_EQ(tunnel->getSlotScale(1), 1.0f - 0.95f);
     for (unsigned i = 2; i < CTunnel::GATE_COUNT; ++i)
         EXPECT_EQ(tunnel->getSlotScale(i), 0.08f) << "slot " << i;
-    EXPECT_EQ(slotMap(*tunnel), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(slotMap(*tunnel), (std::vector<unsigned> { 0, 1, 2, 3, 4, 5, 6, 7, 8 }));
 
     EXPECT_TRUE(glIsEnabled(GL_BLEND));
     EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
@@ -174,7 +177,7 @@ TEST_F(CTunnelTest, FirstUpdateRecyclesSlotZero)
     tunnel->begin();
     EXPECT_TRUE(frame(*tunnel));
 
-    EXPECT_EQ(slotMap(*tunnel), (std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 8, 0}));
+    EXPECT_EQ(slotMap(*tunnel), (std::vector<unsigned> { 1, 2, 3, 4, 5, 6, 7, 8, 0 }));
     EXPECT_EQ(tunnel->getSlotScale(0), startScale(1) * 1.08f);
     for (unsigned i = 1; i < 8; ++i)
         EXPECT_EQ(tunnel->getSlotScale(i), 0.08f * 1.08f) << "slot " << i;
@@ -202,8 +205,8 @@ TEST_F(CTunnelTest, GatesAreRecycledOneAtATimeInBunches)
         for (unsigned i = 0; i < CTunnel::GATE_COUNT; ++i)
             EXPECT_EQ(tunnel->getGateOfSlot(i), (tunnel->getGateOfSlot(0) + i) % 9);
     }
-    std::vector<int> want{1};
-    for (int first : {39, 72, 105})
+    std::vector<int> want { 1 };
+    for (int first : { 39, 72, 105 })
         for (int k = 0; k < 9; ++k)
             want.push_back(first + k);
     EXPECT_EQ(recycled, want);
@@ -212,16 +215,16 @@ TEST_F(CTunnelTest, GatesAreRecycledOneAtATimeInBunches)
 TEST_F(CTunnelTest, PartIsOverAfter16130Milliseconds)
 {
     struct Case {
-        long long micros;  // part time at the update
+        long long micros; // part time at the update
         bool goesOn;
     } cases[] = {
-        {0, true},
-        {16129999, true},
-        {16130000, true},
+        { 0, true },
+        { 16129999, true },
+        { 16130000, true },
         // The clock counts whole milliseconds: 16 130 999 µs still reads 16 130 000.
-        {16130999, true},
-        {16131000, false},
-        {20000000, false},
+        { 16130999, true },
+        { 16131000, false },
+        { 20000000, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.micros);
@@ -308,7 +311,8 @@ int outerLeftEdge()
 double predictedLeftEdge(float scale)
 {
     const double depth = 1.0 + CTunnel::GATE_DISTANCE;
-    const double halfWidthNdc = scale * CTunnel::GATE_HALF_SIZE / depth / std::tan(22.5 * M_PI / 180.0) / (1024.0 / 768.0);
+    const double halfWidthNdc
+        = scale * CTunnel::GATE_HALF_SIZE / depth / std::tan(22.5 * M_PI / 180.0) / (1024.0 / 768.0);
     return (1.0 - halfWidthNdc) * 512.0;
 }
 
@@ -359,4 +363,4 @@ TEST_F(CTunnelTest, FramesShowTheGatesGrowingTowardsTheViewer)
     tunnel->end();
 }
 
-}  // namespace
+} // namespace

@@ -12,10 +12,13 @@ namespace {
 // A part that only exposes its clock.
 class ClockPart : public CPart {
 public:
-    ClockPart() : CPart(nullptr) {}
+    ClockPart()
+        : CPart(nullptr)
+    {
+    }
     bool init() override { return true; }
     bool update() override { return true; }
-    void deinit() override {}
+    void deinit() override { }
     unsigned int delta() const { return frameDelta; }
     unsigned int last() const { return lastDiff; }
     bool running() const { return started; }
@@ -30,7 +33,7 @@ struct Reading {
     unsigned int expected;
 };
 
-class PartClockReading : public ::testing::TestWithParam<Reading> {};
+class PartClockReading : public ::testing::TestWithParam<Reading> { };
 
 TEST_P(PartClockReading, CountsWholeMillisecondsSinceTheOrigin)
 {
@@ -45,17 +48,15 @@ TEST_P(PartClockReading, CountsWholeMillisecondsSinceTheOrigin)
     EXPECT_EQ(part.last(), r.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clock, PartClockReading,
-    ::testing::Values(
-        Reading{"AtTheOrigin", 100, 0, 100, 0, 0u},
-        Reading{"Below1ms", 100, 0, 100, 999, 0u},
-        Reading{"TwoAndAHalfSeconds", 100, 0, 102, 500000, 2500000u},
-        Reading{"DropsSubMillisecondRest", 100, 0, 101, 400, 1000000u},
-        Reading{"BorrowsASecond", 5, 999999, 6, 1, 0u},
-        Reading{"BorrowKeepsMilliseconds", 5, 999000, 7, 1000, 1002000u},
-        Reading{"WrapsPast2To32Micros", 0, 0, 4294, 968000, 704u},
-        Reading{"WrapsToSmallValues", 0, 0, 4295, 0, 32704u}),
+INSTANTIATE_TEST_SUITE_P(Clock, PartClockReading,
+    ::testing::Values(Reading { "AtTheOrigin", 100, 0, 100, 0, 0u },
+        Reading { "Below1ms", 100, 0, 100, 999, 0u },
+        Reading { "TwoAndAHalfSeconds", 100, 0, 102, 500000, 2500000u },
+        Reading { "DropsSubMillisecondRest", 100, 0, 101, 400, 1000000u },
+        Reading { "BorrowsASecond", 5, 999999, 6, 1, 0u },
+        Reading { "BorrowKeepsMilliseconds", 5, 999000, 7, 1000, 1002000u },
+        Reading { "WrapsPast2To32Micros", 0, 0, 4294, 968000, 704u },
+        Reading { "WrapsToSmallValues", 0, 0, 4295, 0, 32704u }),
     [](const ::testing::TestParamInfo<Reading>& info) { return std::string(info.param.name); });
 
 TEST(PartClock, FrameDeltaIsTheTimeBetweenTheLastTwoReadings)
@@ -76,7 +77,7 @@ TEST(PartClock, FrameDeltaStaysRightAcrossTheWrap)
     ClockPart part;
     testclock::set(0, 0);
     part.setTime();
-    testclock::set(4294, 960000);  // 4294960000 us, 7296 us before the wrap
+    testclock::set(4294, 960000); // 4294960000 us, 7296 us before the wrap
     EXPECT_EQ(part.getDiff(), 4294960000u);
     testclock::advance(33000);
     EXPECT_EQ(part.getDiff(), 25704u);
@@ -117,4 +118,4 @@ TEST(DemoClock, CountsFromTheMusicStartWithThePartClockArithmetic)
     EXPECT_EQ(getDiff(), 2000000u);
 }
 
-}  // namespace
+} // namespace

@@ -11,7 +11,8 @@ TEST(DemoFullRun, EndsByItselfWithExitedCleanly)
 {
     PrivateDisplay display;
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    ChildProcess demo(DEMO_BINARY, DEMO_BUILD_DIR, {{"DISPLAY", display.name()}, {"SDL_AUDIODRIVER", "dummy"}});
+    ChildProcess demo(
+        DEMO_BINARY, DEMO_BUILD_DIR, { { "DISPLAY", display.name() }, { "SDL_AUDIODRIVER", "dummy" } });
     ASSERT_TRUE(demo.started());
     // Five seconds of pause and 132.468 seconds of the scroller, with room to spare.
     ASSERT_TRUE(demo.wait(300)) << "the demo did not end by itself";
@@ -21,4 +22,4 @@ TEST(DemoFullRun, EndsByItselfWithExitedCleanly)
     EXPECT_EQ(demo.errors().find("runtime error"), std::string::npos) << demo.errors();
 }
 
-}  // namespace
+} // namespace

@@ -3,9 +3,9 @@
 // and the demo clock.
 
 #include "CPart.h"
+#include "Clock.h"
 #include "Driver.h"
 #include "GLWindow.h"
-#include "Clock.h"
 #include "TestClock.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +43,7 @@ TEST(Driver, TimerCallbackPushesAFrameEventAndKeepsItsInterval)
     testgl::useOwnDisplay();
     ASSERT_NE(testgl::window(), nullptr);
     SDL_Event stale;
-    while (SDL_PollEvent(&stale)) {
-    }
+    while (SDL_PollEvent(&stale)) { }
     EXPECT_EQ(timerCallback(33, nullptr), 33u);
     SDL_Event e;
     ASSERT_EQ(SDL_PollEvent(&e), 1);
@@ -58,13 +57,13 @@ TEST(Driver, TimerCallbackPushesAFrameEventAndKeepsItsInterval)
 TEST(Driver, ShutdownDeinitialisesAndDeletesEveryPartInOrder)
 {
     g_log.clear();
-    std::vector<CPart*> parts{ new LogPart("a"), new LogPart("b") };
+    std::vector<CPart*> parts { new LogPart("a"), new LogPart("b") };
     parts[0]->begin();
     g_log.clear();
     releaseParts(parts);
     EXPECT_TRUE(parts.empty());
     // The current part gets no end(); the part that never began is released too.
-    EXPECT_EQ(g_log, (std::vector<std::string>{ "a:deinit", "a:delete", "b:deinit", "b:delete" }));
+    EXPECT_EQ(g_log, (std::vector<std::string> { "a:deinit", "a:delete", "b:deinit", "b:delete" }));
 }
 
 TEST(Driver, DemoClockCountsWholeMillisecondsSinceTheMusicStarted)

@@ -70,7 +70,7 @@ private:
 
 SDL_Event frameEvent(int code = 0)
 {
-    SDL_Event e{};
+    SDL_Event e {};
     e.type = SDL_USEREVENT;
     e.user.type = SDL_USEREVENT;
     e.user.code = code;
@@ -79,7 +79,7 @@ SDL_Event frameEvent(int code = 0)
 
 SDL_Event keyEvent(Uint8 type, SDLKey key)
 {
-    SDL_Event e{};
+    SDL_Event e {};
     e.type = type;
     e.key.type = type;
     e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
@@ -89,7 +89,7 @@ SDL_Event keyEvent(Uint8 type, SDLKey key)
 
 SDL_Event quitEvent()
 {
-    SDL_Event e{};
+    SDL_Event e {};
     e.type = SDL_QUIT;
     e.quit.type = SDL_QUIT;
     return e;
@@ -97,7 +97,7 @@ SDL_Event quitEvent()
 
 SDL_Event mouseMotion()
 {
-    SDL_Event e{};
+    SDL_Event e {};
     e.type = SDL_MOUSEMOTION;
     e.motion.type = SDL_MOUSEMOTION;
     e.motion.x = e.motion.y = 10;
@@ -106,8 +106,8 @@ SDL_Event mouseMotion()
 
 // Hands out a script of events one at a time: each comes from waitEvent(),
 // none is "already there" for pollEvent(). Each frame event moves the test
-// clock on by one frame period, as the demo's frame timer does. When the script runs out, the loop should already
-// have ended: the case fails, and a quit ends the loop.
+// clock on by one frame period, as the demo's frame timer does. When the script runs out, the loop should
+// already have ended: the case fails, and a quit ends the loop.
 class ScriptHost : public FrameHost {
 public:
     ScriptHost(std::string name, std::deque<SDL_Event> script)
@@ -181,8 +181,7 @@ protected:
     static void drainQueue()
     {
         SDL_Event stale;
-        while (SDL_PollEvent(&stale)) {
-        }
+        while (SDL_PollEvent(&stale)) { }
     }
     static void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 0); }
     // The grey level of the window's centre on screen: the last frame shown.
@@ -197,9 +196,9 @@ protected:
 TEST_F(FrameLoop, EachFrameEventDrawsOneFrameFromTheIdentityMatrix)
 {
     LogPart part("a", 0);
-    std::vector<CPart*> parts{ &part };
-    ScriptHost host("any code",
-                    { frameEvent(0), frameEvent(1), frameEvent(-7), frameEvent(42), quitEvent() });
+    std::vector<CPart*> parts { &part };
+    ScriptHost host(
+        "any code", { frameEvent(0), frameEvent(1), frameEvent(-7), frameEvent(42), quitEvent() });
     EXPECT_EQ(runFrameLoop(parts, host), LoopEnd::Quit);
     EXPECT_EQ(part.updates, 4);
     EXPECT_EQ(shownFrame(), 4);
@@ -209,23 +208,23 @@ TEST_F(FrameLoop, EachFrameEventDrawsOneFrameFromTheIdentityMatrix)
 TEST_F(FrameLoop, KeyReleasesOtherKeysAndOtherEventsChangeNothing)
 {
     LogPart part("a", 0);
-    std::vector<CPart*> parts{ &part };
-    SDL_Event button{};
+    std::vector<CPart*> parts { &part };
+    SDL_Event button {};
     button.type = SDL_MOUSEBUTTONDOWN;
     button.button.type = SDL_MOUSEBUTTONDOWN;
     button.button.button = SDL_BUTTON_LEFT;
     button.button.state = SDL_PRESSED;
-    SDL_Event active{};
+    SDL_Event active {};
     active.type = SDL_ACTIVEEVENT;
     active.active.type = SDL_ACTIVEEVENT;
     active.active.state = SDL_APPINPUTFOCUS;
     ScriptHost host("other events",
-                    { frameEvent(), keyEvent(SDL_KEYUP, SDLK_ESCAPE), keyEvent(SDL_KEYDOWN, SDLK_SPACE),
-                      keyEvent(SDL_KEYDOWN, SDLK_q), mouseMotion(), button, active, frameEvent(), quitEvent() });
+        { frameEvent(), keyEvent(SDL_KEYUP, SDLK_ESCAPE), keyEvent(SDL_KEYDOWN, SDLK_SPACE),
+            keyEvent(SDL_KEYDOWN, SDLK_q), mouseMotion(), button, active, frameEvent(), quitEvent() });
     EXPECT_EQ(runFrameLoop(parts, host), LoopEnd::Quit);
     EXPECT_EQ(part.updates, 2);
     EXPECT_EQ(shownFrame(), 2);
-    EXPECT_EQ(g_log, (std::vector<std::string>{ "a:update", "a:update" }));
+    EXPECT_EQ(g_log, (std::vector<std::string> { "a:update", "a:update" }));
 }
 
 TEST_F(FrameLoop, EscapeAndQuitEndTheLoopAtOnceWithoutEndingThePart)
@@ -234,13 +233,14 @@ TEST_F(FrameLoop, EscapeAndQuitEndTheLoopAtOnceWithoutEndingThePart)
         const char* name;
         SDL_Event stop;
     };
-    for (const Case& c : { Case{ "Escape", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE) }, Case{ "quit", quitEvent() } }) {
+    for (const Case& c :
+        { Case { "Escape", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE) }, Case { "quit", quitEvent() } }) {
         g_log.clear();
         LogPart part("a", 0);
-        std::vector<CPart*> parts{ &part };
+        std::vector<CPart*> parts { &part };
         ScriptHost host(c.name, { frameEvent(), c.stop, frameEvent(), frameEvent() });
         EXPECT_EQ(runFrameLoop(parts, host), LoopEnd::Quit) << c.name;
-        EXPECT_EQ(g_log, (std::vector<std::string>{ "a:update" })) << c.name;
+        EXPECT_EQ(g_log, (std::vector<std::string> { "a:update" })) << c.name;
         EXPECT_EQ(host.left(), 2u) << c.name << ": the loop went on after the stop";
     }
 }
@@ -249,11 +249,12 @@ TEST_F(FrameLoop, PartsHandOverAndTheLastPartsFinalFrameIsNotShown)
 {
     LogPart first("a", 2);
     LogPart last("b", 3);
-    std::vector<CPart*> parts{ &first, &last };
+    std::vector<CPart*> parts { &first, &last };
     ScriptHost host("hand-over", { frameEvent(), frameEvent(), frameEvent(), frameEvent(), frameEvent() });
     EXPECT_EQ(runFrameLoop(parts, host), LoopEnd::PartsOver);
-    EXPECT_EQ(g_log, (std::vector<std::string>{ "a:update", "a:update", "a:end", "b:begin", "b:update",
-                                                "b:update", "b:update", "b:end" }));
+    EXPECT_EQ(g_log,
+        (std::vector<std::string> {
+            "a:update", "a:update", "a:end", "b:begin", "b:update", "b:update", "b:update", "b:end" }));
     // Frame 2 of the last part was shown; its frame 3 (the final one) was not.
     EXPECT_EQ(shownFrame(), 2);
     EXPECT_EQ(host.left(), 0u);
@@ -262,7 +263,7 @@ TEST_F(FrameLoop, PartsHandOverAndTheLastPartsFinalFrameIsNotShown)
 TEST_F(FrameLoop, DueFramesAreDrawnBackToBackBeforeTheNextEvent)
 {
     LogPart part("a", 0);
-    std::vector<CPart*> parts{ &part };
+    std::vector<CPart*> parts { &part };
     ScriptHost host("backlog", { quitEvent() });
     EXPECT_EQ(runFrameLoop(parts, host, 100), LoopEnd::Quit);
     EXPECT_EQ(part.updates, 100);
@@ -277,7 +278,7 @@ TEST_F(FrameLoop, FramesWaitingInSdlsQueueAreDrawnBackToBack)
     for (int i = 0; i < frames; ++i)
         timerCallback(33, nullptr);
     LogPart part("a", frames);
-    std::vector<CPart*> parts{ &part };
+    std::vector<CPart*> parts { &part };
     DeadlineHost host("queued frames");
     EXPECT_EQ(runFrameLoop(parts, host), LoopEnd::PartsOver);
     EXPECT_EQ(part.updates, frames);
@@ -290,10 +291,11 @@ TEST_F(FrameLoop, AQuitBehindWaitingFramesEndsTheLoopBeforeThem)
         const char* name;
         SDL_Event stop;
     };
-    for (const Case& c : { Case{ "Escape", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE) }, Case{ "quit", quitEvent() } }) {
+    for (const Case& c :
+        { Case { "Escape", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE) }, Case { "quit", quitEvent() } }) {
         drainQueue();
         LogPart part("a", 0);
-        std::vector<CPart*> parts{ &part };
+        std::vector<CPart*> parts { &part };
         for (int i = 0; i < 50; ++i)
             timerCallback(33, nullptr);
         push(c.stop);
@@ -306,7 +308,7 @@ TEST_F(FrameLoop, AQuitBehindWaitingFramesEndsTheLoopBeforeThem)
 TEST_F(FrameLoop, DueFramesAreBoundedByWhatSdlsQueueHeld)
 {
     LogPart part("a", 0);
-    std::vector<CPart*> parts{ &part };
+    std::vector<CPart*> parts { &part };
     ScriptHost host("bound", { quitEvent() });
     runFrameLoop(parts, host, 1000);
     EXPECT_EQ(part.updates, static_cast<int>(MAX_DUE_FRAMES));
@@ -335,7 +337,8 @@ TEST_F(FrameLoop, AQuitEndsTheStartPauseAtOnce)
         const char* name;
         SDL_Event stop;
     };
-    for (const Case& c : { Case{ "Escape", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE) }, Case{ "quit", quitEvent() } }) {
+    for (const Case& c :
+        { Case { "Escape", keyEvent(SDL_KEYDOWN, SDLK_ESCAPE) }, Case { "quit", quitEvent() } }) {
         ScriptHost host(c.name, { frameEvent(), frameEvent(), mouseMotion(), c.stop, frameEvent() });
         unsigned int due = 0;
         EXPECT_FALSE(runStartPause(host, 5000000, &due)) << c.name;

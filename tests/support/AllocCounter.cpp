@@ -7,8 +7,11 @@ namespace {
 thread_local std::size_t t_allocations = 0;
 }
 
-AllocCounter::AllocCounter() : start(t_allocations) {}
-AllocCounter::~AllocCounter() {}
+AllocCounter::AllocCounter()
+    : start(t_allocations)
+{
+}
+AllocCounter::~AllocCounter() { }
 std::size_t AllocCounter::count() const { return t_allocations - start; }
 
 // Replacements of the global allocation functions for every test program: they
@@ -24,10 +27,7 @@ void* operator new(std::size_t size)
     return p;
 }
 
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
+void* operator new[](std::size_t size) { return operator new(size); }
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
@@ -35,10 +35,7 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
     return std::malloc(size == 0 ? 1 : size);
 }
 
-void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept
-{
-    return operator new(size, tag);
-}
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }
 
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }

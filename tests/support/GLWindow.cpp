@@ -43,7 +43,7 @@ void closeWindow()
 #endif
     SDL_Quit();
 }
-}  // namespace
+} // namespace
 
 bool useOwnDisplay()
 {
@@ -97,16 +97,16 @@ void pixelProjection()
 
 Rgba pixel(int x, int y)
 {
-    unsigned char p[4] = {0, 0, 0, 0};
+    unsigned char p[4] = { 0, 0, 0, 0 };
     int height = g_window ? g_window->h : 768;
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-    return Rgba{p[0], p[1], p[2], p[3]};
+    return Rgba { p[0], p[1], p[2], p[3] };
 }
 
 Rgba shownPixel(int x, int y)
 {
-    Rgba result{0, 0, 0, 0};
+    Rgba result { 0, 0, 0, 0 };
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0)
@@ -163,8 +163,7 @@ bool screenshot(const char* path)
 unsigned int glError()
 {
     unsigned int first = glGetError();
-    while (glGetError() != GL_NO_ERROR) {
-    }
+    while (glGetError() != GL_NO_ERROR) { }
     return first;
 }
 
@@ -176,10 +175,12 @@ SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned
         s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 24, 0x0000ff, 0x00ff00, 0xff0000, 0);
         break;
     case Layout::RGBA32:
-        s = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
+        s = SDL_CreateRGBSurface(
+            SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x000000ff, 0x0000ff00, 0x00ff0000, 0xff000000);
         break;
     case Layout::BGRA32:
-        s = SDL_CreateRGBSurface(SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
+        s = SDL_CreateRGBSurface(
+            SDL_SWSURFACE | SDL_SRCALPHA, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000);
         break;
     case Layout::XRGB32:
         s = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x00ff0000, 0x0000ff00, 0x000000ff, 0);
@@ -199,7 +200,8 @@ SDL_Surface* makeSurface(Layout layout, int w, int h, const std::vector<unsigned
             for (int x = 0; x < w; ++x) {
                 const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
                 int index = 0;
-                while (index < used && !(colors[index].r == p[0] && colors[index].g == p[1] && colors[index].b == p[2]))
+                while (index < used
+                    && !(colors[index].r == p[0] && colors[index].g == p[1] && colors[index].b == p[2]))
                     ++index;
                 if (index == used && used < 256) {
                     colors[used].r = p[0];
@@ -248,4 +250,4 @@ SDL_Surface* borrowedSurface(
     return SDL_CreateRGBSurfaceFrom(memory.data(), w, h, depth, pitch, rmask, gmask, bmask, amask);
 }
 
-}  // namespace testgl
+} // namespace testgl

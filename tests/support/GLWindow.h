@@ -82,4 +82,4 @@ SDL_Surface* fillSurface(SDL_Surface* s, const std::vector<unsigned char>& rgba)
 SDL_Surface* borrowedSurface(
     int w, int h, int depth, int pitch, Uint32 rmask, Uint32 gmask, Uint32 bmask, Uint32 amask);
 
-}  // namespace testgl
+} // namespace testgl

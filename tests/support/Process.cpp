@@ -21,10 +21,10 @@ double nowSeconds()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-}  // namespace
+} // namespace
 
 ChildProcess::ChildProcess(const std::string& program, const std::string& workDir,
-                           const std::vector<std::pair<std::string, std::string>>& env)
+    const std::vector<std::pair<std::string, std::string>>& env)
 {
     int outPipe[2];
     int errPipe[2];
@@ -52,7 +52,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::string& workDi
             setenv("LD_PRELOAD", DEMO_CHILD_PRELOAD, 1);
             const char* options = getenv("ASAN_OPTIONS");
             std::string asan = options ? options : "";
-            setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+            setenv(
+                "ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
         }
         for (const auto& kv : env) {
             if (kv.second.empty())
@@ -98,7 +99,7 @@ void ChildProcess::drain(double seconds)
         poll(nullptr, 0, timeoutMs);
         return;
     }
-    struct pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    struct pollfd fds[2] = { { outFd, POLLIN, 0 }, { errFd, POLLIN, 0 } };
     int n = poll(fds, 2, timeoutMs);
     if (n <= 0)
         return;
@@ -188,7 +189,7 @@ PrivateDisplay::PrivateDisplay()
         }
         std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-noreset",
-               "-nolisten", "tcp", static_cast<char*>(nullptr));
+            "-nolisten", "tcp", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -198,7 +199,7 @@ PrivateDisplay::PrivateDisplay()
     }
     // Xvfb writes its display number to the descriptor once it accepts clients.
     std::string number;
-    struct pollfd p = {fds[0], POLLIN, 0};
+    struct pollfd p = { fds[0], POLLIN, 0 };
     double deadline = nowSeconds() + 20;
     while (nowSeconds() < deadline) {
         if (poll(&p, 1, 100) > 0) {

@@ -16,7 +16,7 @@ public:
     // (an empty value unsets the variable; an LD_PRELOAD entry comes before the
     // library that a leak-checking build preloads anyway).
     ChildProcess(const std::string& program, const std::string& workDir,
-                 const std::vector<std::pair<std::string, std::string>>& env);
+        const std::vector<std::pair<std::string, std::string>>& env);
     ~ChildProcess();
 
     bool started() const { return pid > 0; }

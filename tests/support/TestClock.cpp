@@ -6,20 +6,14 @@
 
 namespace {
 // Microseconds since the epoch; atomic because the audio thread of a test may read it.
-std::atomic<long long> g_testNow{1000000000LL * 1000000LL};
-}
+std::atomic<long long> g_testNow { 1000000000LL * 1000000LL };
+} // namespace
 
 namespace testclock {
 
-void set(long seconds, long micros)
-{
-    g_testNow.store(static_cast<long long>(seconds) * 1000000LL + micros);
-}
+void set(long seconds, long micros) { g_testNow.store(static_cast<long long>(seconds) * 1000000LL + micros); }
 
-void advance(long long micros)
-{
-    g_testNow.fetch_add(micros);
-}
+void advance(long long micros) { g_testNow.fetch_add(micros); }
 
 struct timeval now()
 {
@@ -30,9 +24,6 @@ struct timeval now()
     return tv;
 }
 
-}  // namespace testclock
+} // namespace testclock
 
-void currentTime(struct timeval* now)
-{
-    *now = testclock::now();
-}
+void currentTime(struct timeval* now) { *now = testclock::now(); }

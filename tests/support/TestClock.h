@@ -13,4 +13,4 @@ void advance(long long micros);
 // The time currentTime() reports now.
 struct timeval now();
 
-}  // namespace testclock
+} // namespace testclock

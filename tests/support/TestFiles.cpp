@@ -35,10 +35,7 @@ TempDir::~TempDir()
     }
 }
 
-std::string TempDir::file(const std::string& name) const
-{
-    return dir + "/" + name;
-}
+std::string TempDir::file(const std::string& name) const { return dir + "/" + name; }
 
 std::string TempDir::makeDir(const std::string& name) const
 {
@@ -65,16 +62,26 @@ bool TempDir::link(const std::string& target, const std::string& name) const
 const char* kindName(PictureKind kind)
 {
     switch (kind) {
-    case PictureKind::PngRGB: return "PngRGB";
-    case PictureKind::PngRGBA: return "PngRGBA";
-    case PictureKind::PngGrey: return "PngGrey";
-    case PictureKind::PngGreyAlpha: return "PngGreyAlpha";
-    case PictureKind::PngPalette: return "PngPalette";
-    case PictureKind::BmpPalette: return "BmpPalette";
-    case PictureKind::Bmp16: return "Bmp16";
-    case PictureKind::BmpBGR: return "BmpBGR";
-    case PictureKind::BmpBGRA: return "BmpBGRA";
-    case PictureKind::BmpXRGB: return "BmpXRGB";
+    case PictureKind::PngRGB:
+        return "PngRGB";
+    case PictureKind::PngRGBA:
+        return "PngRGBA";
+    case PictureKind::PngGrey:
+        return "PngGrey";
+    case PictureKind::PngGreyAlpha:
+        return "PngGreyAlpha";
+    case PictureKind::PngPalette:
+        return "PngPalette";
+    case PictureKind::BmpPalette:
+        return "BmpPalette";
+    case PictureKind::Bmp16:
+        return "Bmp16";
+    case PictureKind::BmpBGR:
+        return "BmpBGR";
+    case PictureKind::BmpBGRA:
+        return "BmpBGRA";
+    case PictureKind::BmpXRGB:
+        return "BmpXRGB";
     }
     return "?";
 }
@@ -120,7 +127,7 @@ bool writeBmp(const std::string& path, int bits, bool alpha, int w, int h, const
     const int bytesPerPixel = bits / 8;
     const int rowBytes = (w * bytesPerPixel + 3) / 4 * 4;
 
-    Bytes palette;  // R, G, B per entry
+    Bytes palette; // R, G, B per entry
     Bytes indices;
     if (bits == 8) {
         for (int i = 0; i < w * h; ++i) {
@@ -306,23 +313,34 @@ bool writePng(const std::string& path, PngColour colour, int w, int h, const Byt
     return std::fclose(f) == 0 && ok;
 }
 
-}  // namespace
+} // namespace
 
-bool writePicture(const std::string& path, PictureKind kind, int w, int h, const std::vector<unsigned char>& rgba)
+bool writePicture(
+    const std::string& path, PictureKind kind, int w, int h, const std::vector<unsigned char>& rgba)
 {
     if (rgba.size() != static_cast<size_t>(w) * h * 4)
         return false;
     switch (kind) {
-    case PictureKind::PngRGB: return writePng(path, PNG_RGB, w, h, rgba);
-    case PictureKind::PngRGBA: return writePng(path, PNG_RGBA, w, h, rgba);
-    case PictureKind::PngGrey: return writePng(path, PNG_GREY, w, h, rgba);
-    case PictureKind::PngGreyAlpha: return writePng(path, PNG_GREY_ALPHA, w, h, rgba);
-    case PictureKind::PngPalette: return writePng(path, PNG_PALETTE, w, h, rgba);
-    case PictureKind::BmpPalette: return writeBmp(path, 8, false, w, h, rgba);
-    case PictureKind::Bmp16: return writeBmp(path, 16, false, w, h, rgba);
-    case PictureKind::BmpBGR: return writeBmp(path, 24, false, w, h, rgba);
-    case PictureKind::BmpBGRA: return writeBmp(path, 32, true, w, h, rgba);
-    case PictureKind::BmpXRGB: return writeBmp(path, 32, false, w, h, rgba);
+    case PictureKind::PngRGB:
+        return writePng(path, PNG_RGB, w, h, rgba);
+    case PictureKind::PngRGBA:
+        return writePng(path, PNG_RGBA, w, h, rgba);
+    case PictureKind::PngGrey:
+        return writePng(path, PNG_GREY, w, h, rgba);
+    case PictureKind::PngGreyAlpha:
+        return writePng(path, PNG_GREY_ALPHA, w, h, rgba);
+    case PictureKind::PngPalette:
+        return writePng(path, PNG_PALETTE, w, h, rgba);
+    case PictureKind::BmpPalette:
+        return writeBmp(path, 8, false, w, h, rgba);
+    case PictureKind::Bmp16:
+        return writeBmp(path, 16, false, w, h, rgba);
+    case PictureKind::BmpBGR:
+        return writeBmp(path, 24, false, w, h, rgba);
+    case PictureKind::BmpBGRA:
+        return writeBmp(path, 32, true, w, h, rgba);
+    case PictureKind::BmpXRGB:
+        return writeBmp(path, 32, false, w, h, rgba);
     }
     return false;
 }
@@ -337,9 +355,9 @@ std::vector<unsigned char> patternPicture(int w, int h, bool alpha, bool grey)
         if (grey)
             g = b = r;
         unsigned char a = alpha ? static_cast<unsigned char>((i * 72 + 40) & 0xff) : 255;
-        rgba.insert(rgba.end(), {r, g, b, a});
+        rgba.insert(rgba.end(), { r, g, b, a });
     }
     return rgba;
 }
 
-}  // namespace testfiles
+} // namespace testfiles

@@ -64,12 +64,12 @@ inline void PrintTo(PictureKind kind, std::ostream* os) { *os << kindName(kind);
 // Writes w x h pixels (`rgba`: w * h quadruples, top row first) to `path` as a
 // file of the given kind. Kinds without alpha drop it. False if the file cannot
 // be written.
-bool writePicture(const std::string& path, PictureKind kind, int w, int h,
-                  const std::vector<unsigned char>& rgba);
+bool writePicture(
+    const std::string& path, PictureKind kind, int w, int h, const std::vector<unsigned char>& rgba);
 
 // A picture of w x h pixels, each a different colour: channel values are
 // multiples of 8 (so that 5-bit channels keep them) and opaque unless `alpha`
 // is set, when alpha also varies from pixel to pixel. `grey` gives grey colours.
 std::vector<unsigned char> patternPicture(int w, int h, bool alpha = false, bool grey = false);
 
-}  // namespace testfiles
+} // namespace testfiles

@@ -38,7 +38,7 @@ public:
 
 private:
     int w, h;
-    std::vector<float> px;  // premultiplied r, g, b, a per pixel
+    std::vector<float> px; // premultiplied r, g, b, a per pixel
 };
 
 // Coverage (0..1) of a pixel whose centre lies at signed distance d from an edge.
@@ -49,4 +49,4 @@ float circleDistance(float x, float y, float cx, float cy, float radius);
 float boxDistance(float x, float y, float cx, float cy, float halfW, float halfH, float corner);
 float polygonDistance(float x, float y, float cx, float cy, float radius, int sides, float angle);
 
-}  // namespace pictures
+} // namespace pictures

@@ -13,8 +13,12 @@ const float PI = 3.14159265358979f;
 // xorshift32, so that the stars fall in the same places on every machine.
 class Rng {
 public:
-    explicit Rng(uint32_t seed) : state(seed) {}
-    float uniform() {
+    explicit Rng(uint32_t seed)
+        : state(seed)
+    {
+    }
+    float uniform()
+    {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
@@ -25,31 +29,38 @@ private:
     uint32_t state;
 };
 
-Colour hsv(float hue, float sat, float val) {
+Colour hsv(float hue, float sat, float val)
+{
     float h = std::fmod(hue, 1.0f) * 6.0f;
     float f = h - std::floor(h);
     float p = val * (1 - sat), q = val * (1 - sat * f), t = val * (1 - sat * (1 - f));
     switch (int(h) % 6) {
-    case 0: return {val, t, p};
-    case 1: return {q, val, p};
-    case 2: return {p, val, t};
-    case 3: return {p, q, val};
-    case 4: return {t, p, val};
-    default: return {val, p, q};
+    case 0:
+        return { val, t, p };
+    case 1:
+        return { q, val, p };
+    case 2:
+        return { p, val, t };
+    case 3:
+        return { p, q, val };
+    case 4:
+        return { t, p, val };
+    default:
+        return { val, p, q };
     }
 }
 
-Colour scale(const Colour& c, float k) {
-    return {c.r * k, c.g * k, c.b * k};
-}
+Colour scale(const Colour& c, float k) { return { c.r * k, c.g * k, c.b * k }; }
 
-float smooth(float edge0, float edge1, float x) {
+float smooth(float edge0, float edge1, float x)
+{
     float t = std::clamp((x - edge0) / (edge1 - edge0), 0.0f, 1.0f);
     return t * t * (3 - 2 * t);
 }
 
 // A lit ball: diffuse light from the upper left, a sharp highlight, a rim.
-Colour ballShade(float dx, float dy, float radius, const Colour& base) {
+Colour ballShade(float dx, float dy, float radius, const Colour& base)
+{
     float nx = dx / radius, ny = dy / radius;
     float nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - ny * ny));
     const float lx = -0.48f, ly = -0.6f, lz = 0.64f;
@@ -60,10 +71,11 @@ Colour ballShade(float dx, float dy, float radius, const Colour& base) {
     float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 40.0f);
     float rim = std::pow(1.0f - nz, 2.0f);
     Colour c = scale(base, 0.22f + 0.85f * diffuse + 0.35f * rim);
-    return {c.r + spec, c.g + spec, c.b + spec};
+    return { c.r + spec, c.g + spec, c.b + spec };
 }
 
-void drawStar(Canvas& c, float x, float y, float size, float bright, const Colour& tint) {
+void drawStar(Canvas& c, float x, float y, float size, float bright, const Colour& tint)
+{
     int r = int(size * 3) + 2;
     for (int py = int(y) - r; py <= int(y) + r; ++py) {
         for (int px = int(x) - r; px <= int(x) + r; ++px) {
@@ -75,28 +87,33 @@ void drawStar(Canvas& c, float x, float y, float size, float bright, const Colou
 
 // Fades a picture's alpha to zero over the outermost pixels, so that a
 // texture clamped at its edges shows nothing beyond them.
-void clearBorder(Canvas& c, int margin) {
+void clearBorder(Canvas& c, int margin)
+{
     for (int y = 0; y < c.height(); ++y) {
         for (int x = 0; x < c.width(); ++x) {
             int edge = std::min(std::min(x, y), std::min(c.width() - 1 - x, c.height() - 1 - y));
-            if (edge < margin) c.cut(x, y, float(edge) / margin);
+            if (edge < margin)
+                c.cut(x, y, float(edge) / margin);
         }
     }
 }
 
-}  // namespace
+} // namespace
 
-Canvas background() {
+Canvas background()
+{
     const int W = 1024, H = 768;
     const float horizon = 500.0f;
     Canvas c(W, H);
 
     // Sky: deep blue at the top, purple and a warm glow towards the horizon.
-    const Colour top = {0.02f, 0.01f, 0.08f}, middle = {0.12f, 0.03f, 0.24f}, low = {0.50f, 0.10f, 0.38f};
+    const Colour top = { 0.02f, 0.01f, 0.08f }, middle = { 0.12f, 0.03f, 0.24f },
+                 low = { 0.50f, 0.10f, 0.38f };
     for (int y = 0; y < H; ++y) {
         float t = std::min(y / horizon, 1.0f);
         Colour sky = t < 0.6f ? mixColour(top, middle, t / 0.6f) : mixColour(middle, low, (t - 0.6f) / 0.4f);
-        for (int x = 0; x < W; ++x) c.over(x, y, sky, 1.0f);
+        for (int x = 0; x < W; ++x)
+            c.over(x, y, sky, 1.0f);
     }
 
     Rng rng(0x5EED0001u);
@@ -106,17 +123,19 @@ Canvas background() {
         float u = rng.uniform();
         float bright = (0.25f + 0.75f * u * u * u) * (1.0f - y / horizon);
         float kind = rng.uniform();
-        Colour tint = kind < 0.2f ? Colour{0.7f, 0.8f, 1.0f} : kind < 0.3f ? Colour{1.0f, 0.85f, 0.7f} : Colour{1, 1, 1};
+        Colour tint = kind < 0.2f ? Colour { 0.7f, 0.8f, 1.0f }
+            : kind < 0.3f         ? Colour { 1.0f, 0.85f, 0.7f }
+                                  : Colour { 1, 1, 1 };
         drawStar(c, x, y, 0.5f + 0.6f * rng.uniform(), bright, tint);
     }
     // A few bright stars with four-pointed glints.
     for (int i = 0; i < 14; ++i) {
         float x = rng.uniform() * W, y = rng.uniform() * (horizon - 180);
-        drawStar(c, x, y, 1.4f, 1.0f, {0.9f, 0.95f, 1.0f});
+        drawStar(c, x, y, 1.4f, 1.0f, { 0.9f, 0.95f, 1.0f });
         for (int k = -16; k <= 16; ++k) {
             float a = 0.5f * std::exp(-std::fabs(float(k)) / 4.0f);
-            c.addLight(int(x) + k, int(y), {0.7f, 0.8f, 1.0f}, a);
-            c.addLight(int(x), int(y) + k, {0.7f, 0.8f, 1.0f}, a);
+            c.addLight(int(x) + k, int(y), { 0.7f, 0.8f, 1.0f }, a);
+            c.addLight(int(x), int(y) + k, { 0.7f, 0.8f, 1.0f }, a);
         }
     }
 
@@ -126,11 +145,11 @@ Canvas background() {
         for (int x = 0; x < W; ++x) {
             float d = circleDistance(x + 0.5f, y + 0.5f, sunX, sunY, sunR);
             if (d > 0) {
-                c.addLight(x, y, {1.0f, 0.3f, 0.5f}, 0.45f * std::exp(-d / 70.0f));
+                c.addLight(x, y, { 1.0f, 0.3f, 0.5f }, 0.45f * std::exp(-d / 70.0f));
                 continue;
             }
             float t = (y - (sunY - sunR)) / (2 * sunR);
-            Colour sun = mixColour({1.0f, 0.92f, 0.45f}, {1.0f, 0.18f, 0.55f}, smooth(0.1f, 0.8f, t));
+            Colour sun = mixColour({ 1.0f, 0.92f, 0.45f }, { 1.0f, 0.18f, 0.55f }, smooth(0.1f, 0.8f, t));
             float alpha = coverage(d);
             if (y > sunY - 40) {
                 float period = 24.0f;
@@ -144,19 +163,20 @@ Canvas background() {
 
     // Two mountain ridges, lower in the middle so the sun shows between them.
     for (int layer = 0; layer < 2; ++layer) {
-        const Colour rock = layer == 0 ? Colour{0.10f, 0.03f, 0.18f} : Colour{0.05f, 0.01f, 0.10f};
+        const Colour rock = layer == 0 ? Colour { 0.10f, 0.03f, 0.18f } : Colour { 0.05f, 0.01f, 0.10f };
         for (int x = 0; x < W; ++x) {
             float sides = 0.25f + 0.75f * std::pow(std::fabs(x - 512.0f) / 512.0f, 1.5f);
-            float s = layer == 0 ? 60 + 30 * std::sin(x * 0.013f + 1.0f) + 18 * std::sin(x * 0.037f + 2.0f) +
-                                       7 * std::sin(x * 0.091f)
-                                 : 35 + 20 * std::sin(x * 0.021f + 4.0f) + 10 * std::sin(x * 0.057f + 0.5f) +
-                                       5 * std::sin(x * 0.13f);
+            float s = layer == 0 ? 60 + 30 * std::sin(x * 0.013f + 1.0f) + 18 * std::sin(x * 0.037f + 2.0f)
+                    + 7 * std::sin(x * 0.091f)
+                                 : 35 + 20 * std::sin(x * 0.021f + 4.0f) + 10 * std::sin(x * 0.057f + 0.5f)
+                    + 5 * std::sin(x * 0.13f);
             float ridge = horizon - s * sides * (layer == 0 ? 1.6f : 1.1f);
             for (int y = int(ridge) - 2; y < int(horizon); ++y) {
                 float d = ridge - (y + 0.5f);
                 c.over(x, y, rock, coverage(d));
                 // A thin magenta rim where the sunset catches the ridge.
-                if (layer == 0) c.addLight(x, y, {0.8f, 0.2f, 0.6f}, 0.35f * std::exp(-std::fabs(d) / 2.0f));
+                if (layer == 0)
+                    c.addLight(x, y, { 0.8f, 0.2f, 0.6f }, 0.35f * std::exp(-std::fabs(d) / 2.0f));
             }
         }
     }
@@ -167,8 +187,10 @@ Canvas background() {
     for (int y = int(horizon); y < H; ++y) {
         float below = y + 0.5f - horizon;
         float depth = 120.0f / below;
-        Colour floor = mixColour({0.10f, 0.01f, 0.16f}, {0.02f, 0.0f, 0.05f}, std::min(below / 200.0f, 1.0f));
-        Colour lineColour = mixColour({0.2f, 0.9f, 1.0f}, {1.0f, 0.25f, 0.8f}, std::min(depth / 12.0f, 1.0f));
+        Colour floor
+            = mixColour({ 0.10f, 0.01f, 0.16f }, { 0.02f, 0.0f, 0.05f }, std::min(below / 200.0f, 1.0f));
+        Colour lineColour
+            = mixColour({ 0.2f, 0.9f, 1.0f }, { 1.0f, 0.25f, 0.8f }, std::min(depth / 12.0f, 1.0f));
         float fade = std::exp(-depth / 25.0f);
         // Lines closer together than a few pixels fade out instead of turning into moire.
         float row = std::round(depth);
@@ -189,12 +211,14 @@ Canvas background() {
     // A bright line along the horizon itself.
     for (int y = int(horizon) - 12; y < int(horizon) + 12; ++y) {
         float a = 0.6f * std::exp(-std::fabs(y + 0.5f - horizon) / 3.0f);
-        for (int x = 0; x < W; ++x) c.addLight(x, y, {1.0f, 0.4f, 0.8f}, a);
+        for (int x = 0; x < W; ++x)
+            c.addLight(x, y, { 1.0f, 0.4f, 0.8f }, a);
     }
     return c;
 }
 
-Canvas animationSheet() {
+Canvas animationSheet()
+{
     const int FW = 572, FH = 196, COLUMNS = 3, FRAMES = 6;
     Canvas sheet(FW * COLUMNS, FH * (FRAMES / COLUMNS));
     const float wavelength = 286.0f, amplitude = 46.0f, cy = FH / 2.0f;
@@ -209,7 +233,7 @@ Canvas animationSheet() {
         };
 
         // Two glowing waves, cyan and magenta, half a wave apart.
-        const Colour waveColours[2] = {{0.25f, 0.95f, 1.0f}, {1.0f, 0.3f, 0.85f}};
+        const Colour waveColours[2] = { { 0.25f, 0.95f, 1.0f }, { 1.0f, 0.3f, 0.85f } };
         for (int w = 0; w < 2; ++w) {
             float shift = w * PI;
             for (int y = 0; y < FH; ++y) {
@@ -220,8 +244,8 @@ Canvas animationSheet() {
                     float ends = std::sin(PI * px / FW);
                     float core = coverage(d - 2.0f);
                     float glow = 0.55f * std::exp(-d / 7.0f);
-                    frame.over(x, y, mixColour(waveColours[w], {1, 1, 1}, core * 0.6f),
-                               std::max(core, glow) * ends);
+                    frame.over(x, y, mixColour(waveColours[w], { 1, 1, 1 }, core * 0.6f),
+                        std::max(core, glow) * ends);
                 }
             }
         }
@@ -236,7 +260,8 @@ Canvas animationSheet() {
             float x = 34.0f + i * (FW - 68.0f) / 9.0f;
             float shift = (i % 2) * PI;
             float angle = 2.0f * PI * x / wavelength - phase + shift;
-            balls[i] = {x, wave(x, shift), 19.0f + 7.0f * std::cos(angle), hsv(0.5f + 0.045f * i, 0.75f, 1.0f)};
+            balls[i]
+                = { x, wave(x, shift), 19.0f + 7.0f * std::cos(angle), hsv(0.5f + 0.045f * i, 0.75f, 1.0f) };
         }
         std::sort(balls, balls + 10, [](const Ball& a, const Ball& b) { return a.r < b.r; });
         for (const Ball& b : balls) {
@@ -260,30 +285,32 @@ Canvas animationSheet() {
     return sheet;
 }
 
-Canvas smiley() {
+Canvas smiley()
+{
     const int S = 128;
     const float cx = 64, cy = 64, radius = 58;
     Canvas c(S, S);
-    const Colour outline = {0.35f, 0.17f, 0.02f}, ink = {0.18f, 0.08f, 0.02f};
+    const Colour outline = { 0.35f, 0.17f, 0.02f }, ink = { 0.18f, 0.08f, 0.02f };
     for (int y = 0; y < S; ++y) {
         for (int x = 0; x < S; ++x) {
             float px = x + 0.5f, py = y + 0.5f;
             float d = circleDistance(px, py, cx, cy, radius);
-            if (d > 1) continue;
+            if (d > 1)
+                continue;
             // The yellow ball with a dark outline.
             c.over(x, y, outline, coverage(d));
-            c.over(x, y, ballShade(px - cx, py - cy, radius, {1.0f, 0.8f, 0.12f}), coverage(d + 3.0f));
+            c.over(x, y, ballShade(px - cx, py - cy, radius, { 1.0f, 0.8f, 0.12f }), coverage(d + 3.0f));
             // Rosy cheeks.
             for (int side = -1; side <= 1; side += 2) {
                 float cd = circleDistance(px, py, cx + side * 32.0f, 80.0f, 10.0f);
-                c.over(x, y, {1.0f, 0.45f, 0.35f}, 0.35f * coverage(cd / 4.0f));
+                c.over(x, y, { 1.0f, 0.45f, 0.35f }, 0.35f * coverage(cd / 4.0f));
             }
             // Eyes: tall ovals with a white glint.
             for (int side = -1; side <= 1; side += 2) {
                 float ex = cx + side * 20.0f, ey = 48.0f;
                 float e = (std::hypot((px - ex) / 7.0f, (py - ey) / 11.0f) - 1.0f) * 7.0f;
                 c.over(x, y, ink, coverage(e));
-                c.over(x, y, {1, 1, 1}, coverage(circleDistance(px, py, ex - 2.0f, ey - 4.0f, 2.5f)));
+                c.over(x, y, { 1, 1, 1 }, coverage(circleDistance(px, py, ex - 2.0f, ey - 4.0f, 2.5f)));
             }
             // The smile: an arc of the lower half of a circle with round ends.
             const float sx = cx, sy = 60.0f, sr = 34.0f, halfWidth = 3.5f;
@@ -303,31 +330,33 @@ Canvas smiley() {
     return c;
 }
 
-Canvas gate(int kind) {
+Canvas gate(int kind)
+{
     const int S = 256;
     const float cx = 128, cy = 128;
     Canvas c(S, S);
     for (int y = 0; y < S; ++y) {
         for (int x = 0; x < S; ++x) {
             float px = x + 0.5f, py = y + 0.5f;
-            float outer, inner;  // signed distances to the outer and inner outline
-            float gaps = -1e6f;  // signed distance into cuts through the band
+            float outer, inner; // signed distances to the outer and inner outline
+            float gaps = -1e6f; // signed distance into cuts through the band
             Colour metal, neon;
-            float band;          // width of the frame band
+            float band; // width of the frame band
             if (kind == 0) {
                 outer = boxDistance(px, py, cx, cy, 112, 112, 14);
                 inner = boxDistance(px, py, cx, cy, 80, 80, 8);
                 band = 32;
-                metal = mixColour({0.55f, 0.70f, 0.85f}, {0.20f, 0.30f, 0.50f}, py / S);
-                neon = {0.3f, 0.95f, 1.0f};
+                metal = mixColour({ 0.55f, 0.70f, 0.85f }, { 0.20f, 0.30f, 0.50f }, py / S);
+                neon = { 0.3f, 0.95f, 1.0f };
             } else if (kind == 1) {
                 float r = std::hypot(px - cx, py - cy);
                 outer = r - 114;
                 inner = r - 86;
                 band = 28;
                 float angle = std::atan2(py - cy, px - cx);
-                metal = mixColour({1.0f, 0.55f, 0.10f}, {1.0f, 0.15f, 0.60f}, 0.5f + 0.5f * std::sin(2 * angle));
-                neon = {1.0f, 0.9f, 0.5f};
+                metal = mixColour(
+                    { 1.0f, 0.55f, 0.10f }, { 1.0f, 0.15f, 0.60f }, 0.5f + 0.5f * std::sin(2 * angle));
+                neon = { 1.0f, 0.9f, 0.5f };
                 // Twelve segments with narrow gaps between them.
                 float seg = std::fmod(angle + 2 * PI, PI / 6) - PI / 12;
                 gaps = 2.5f - (PI / 12 - std::fabs(seg)) * r;
@@ -335,8 +364,8 @@ Canvas gate(int kind) {
                 outer = polygonDistance(px, py, cx, cy, 120, 8, PI / 8);
                 inner = polygonDistance(px, py, cx, cy, 90, 8, PI / 8);
                 band = 28;
-                metal = mixColour({0.20f, 0.95f, 0.60f}, {0.10f, 0.45f, 0.90f}, py / S);
-                neon = {0.6f, 1.0f, 0.7f};
+                metal = mixColour({ 0.20f, 0.95f, 0.60f }, { 0.10f, 0.45f, 0.90f }, py / S);
+                neon = { 0.6f, 1.0f, 0.7f };
             }
             float solid = std::max(std::max(outer, -inner), gaps);
             // Depth of the point inside the band: 0 at its edges, 1 in the middle.
@@ -347,26 +376,30 @@ Canvas gate(int kind) {
                 // Dark chevrons on the four straight sides point into the gate.
                 float ax = std::fabs(px - cx), ay = std::fabs(py - cy);
                 float along = std::min(ax, ay), across = std::max(ax, ay);
-                if (across > 94 && across < 114 && along < 14 - (114 - across) * 0.6f) body = scale(body, 0.35f);
+                if (across > 94 && across < 114 && along < 14 - (114 - across) * 0.6f)
+                    body = scale(body, 0.35f);
             }
             if (kind == 0) {
                 // Rivets near the four corners.
                 for (int k = 0; k < 4; ++k) {
                     float rx = cx + (k % 2 ? 96 : -96), ry = cy + (k / 2 ? 96 : -96);
                     float rd = circleDistance(px, py, rx, ry, 5);
-                    if (rd < 1) body = mixColour(body, ballShade(px - rx, py - ry, 5, {0.8f, 0.85f, 0.9f}), coverage(rd));
+                    if (rd < 1)
+                        body = mixColour(
+                            body, ballShade(px - rx, py - ry, 5, { 0.8f, 0.85f, 0.9f }), coverage(rd));
                 }
             }
             // Soft outer glow, the frame, its neon inner edge and a haze inside.
             c.over(x, y, neon, 0.5f * std::exp(-std::max(outer, 0.0f) / 4.0f) * (outer > 0 ? 1.0f : 0.0f));
             c.over(x, y, body, coverage(solid));
             float edge = std::fabs(inner + 2.0f);
-            c.over(x, y, mixColour(neon, {1, 1, 1}, 0.5f), coverage(edge - 1.2f));
-            if (inner < 0) c.over(x, y, neon, 0.45f * std::exp(inner / 6.0f));
+            c.over(x, y, mixColour(neon, { 1, 1, 1 }, 0.5f), coverage(edge - 1.2f));
+            if (inner < 0)
+                c.over(x, y, neon, 0.45f * std::exp(inner / 6.0f));
         }
     }
     clearBorder(c, 4);
     return c;
 }
 
-}  // namespace pictures
+} // namespace pictures

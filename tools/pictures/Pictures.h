@@ -22,4 +22,4 @@ Canvas smiley();
 // segmented ring, 2 an octagon.
 Canvas gate(int kind);
 
-}  // namespace pictures
+} // namespace pictures

@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <string>
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc != 2) {
         std::printf("Usage: make_pictures DATA_DIR\n");
         return 1;
