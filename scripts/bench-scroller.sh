@@ -15,5 +15,5 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" --target scroller_bench assets -j2 >/dev/null
 
 cd "$build"
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24 -noreset" \
+SDL_AUDIODRIVER=dummy "$root/scripts/with-xvfb.sh" \
     ./bench/scroller_bench --benchmark_repetitions=5 --benchmark_counters_tabular=true ${BENCH_FLAGS:-}

@@ -43,7 +43,7 @@ C
 cc -shared -fPIC -O2 -o "$work/pause.so" "$work/pause.c"
 
 export SDL_AUDIODRIVER=dummy
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+xvfb=("$root/scripts/with-xvfb.sh")
 
 cat > "$work/startup.sh" <<SH
 #!/usr/bin/env bash

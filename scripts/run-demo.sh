@@ -19,6 +19,6 @@ fi
 cd "$build"
 if [ -z "${DISPLAY:-}" ]; then
   echo "No display found: running the demo on a virtual X display (Xvfb)."
-  exec xvfb-run -a -s "-screen 0 1024x768x24 -noreset" ./demo
+  exec "$root/scripts/with-xvfb.sh" ./demo
 fi
 exec ./demo

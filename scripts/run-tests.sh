@@ -20,7 +20,7 @@ esac
 
 scripts/install-deps.sh
 export SDL_AUDIODRIVER=dummy
-xvfb=(xvfb-run -a -s "-screen 0 1024x768x24 -noreset")
+xvfb=("$root/scripts/with-xvfb.sh")
 
 run_tree() {
   local dir=$1 sanitize=$2 label=${3:-}
