@@ -179,7 +179,7 @@ void GObject::color(float r, float g, float b, float a)
 
 SDL_Surface* GObject::loadTexture(const std::string& name)
 {
-    if (name.empty())
+    if (name.empty() || refuseDirectory(name))
         return nullptr;
     SDL_RWops* stream = SDL_RWFromFile(name.c_str(), "r");
     if (!stream) {

@@ -26,7 +26,7 @@ GTexture::~GTexture()
 void GTexture::load()
 {
     // Loaded once: a second call would leave the first image and texture behind.
-    if (valid || fileName.empty())
+    if (valid || fileName.empty() || refuseDirectory(fileName))
         return;
     SDL_RWops* stream = SDL_RWFromFile(fileName.c_str(), "r");
     if (!stream)

@@ -9,9 +9,14 @@
 
 #include <string>
 
+// True, after the flushed line "Unable to decode picture <name>: Is a directory"
+// on standard output, when `name` is a directory. Asked before the file is
+// opened: classic SDL 1.2 opens a directory like an empty file, SDL 2 refuses
+// to, and a directory in a picture's place must say the same everywhere.
+bool refuseDirectory(const std::string& name);
+
 // Decodes the picture in `stream`, which was opened from the file `name`, and
 // closes the stream. Returns null, after the flushed line
 // "Unable to decode picture <name>: <reason>" on standard output, when the file
-// does not decode: the reason is SDL_image's, or "Is a directory" for a
-// directory (which opens like a file but reads nothing). The caller owns the result.
+// does not decode (the reason is SDL_image's). The caller owns the result.
 SDL_Surface* decodePicture(SDL_RWops* stream, const std::string& name);

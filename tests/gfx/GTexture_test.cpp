@@ -79,9 +79,9 @@ TEST_F(GTextureTest, FailuresAreSilentUntilTheFileOpens)
         { "an undecodable file", dir.file("junk.png"),
             "Loading " + dir.file("junk.png") + "\nUnable to decode picture " + dir.file("junk.png")
                 + ": Unsupported image format\n" },
+        // Refused before it is opened, the same with any SDL.
         { "a directory", dir.makeDir("folder.png"),
-            "Loading " + dir.file("folder.png") + "\nUnable to decode picture " + dir.file("folder.png")
-                + ": Is a directory\n" },
+            "Unable to decode picture " + dir.file("folder.png") + ": Is a directory\n" },
         // Larger than the 1024 x 1024 texture: refused after decoding, without a GL error.
         { "a picture 1025 wide", dir.file("wide.png"), "Loading " + dir.file("wide.png") + "\n" },
         { "a picture 1025 tall", dir.file("tall.png"), "Loading " + dir.file("tall.png") + "\n" },
