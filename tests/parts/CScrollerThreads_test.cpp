@@ -96,7 +96,10 @@ TEST_F(ScrollerThreadsTest, EffectOnAnotherThreadHandsOverWholeLevelSets)
 
     int fresh = 0;
     int torn = 0;
-    for (int frame = 0; frame < 300; ++frame) {
+    // At least 300 frames; more, up to 2000 (well before the scroller ends),
+    // while the main thread has seen too few fresh sets for the check to mean
+    // much: on a loaded machine the other thread can miss many frames.
+    for (int frame = 0; frame < 300 || (fresh <= 100 && frame < 2000); ++frame) {
         // Give the other thread a moment, as the frame period does, on most
         // frames; the rest find whatever state it is in.
         for (int spin = 0; frame % 4 != 0 && spin < 10000 && !part.ready.load(); ++spin)
