@@ -12,10 +12,9 @@ PACKAGES=(
   libvorbis-dev libogg-dev libstb-dev fonts-freefont-ttf
   xvfb xauth xdotool x11-utils
   libgtest-dev libbenchmark-dev libfftw3-dev libkissfft-dev
-  libavformat-dev libavcodec-dev libavutil-dev libegl-dev ffmpeg
   time
-  # video capture: FFmpeg's libraries and EGL
-  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev libegl-dev
+  # the video capture: FFmpeg's libraries, EGL, and the ffmpeg program its tests decode with
+  libavformat-dev libavcodec-dev libavutil-dev libegl-dev ffmpeg
 )
 
 missing=()
