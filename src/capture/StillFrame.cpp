@@ -1,5 +1,6 @@
 #include "StillFrame.h"
 
+#include "FfmpegError.h"
 #include "Screen.h"
 
 #include <cerrno>
@@ -12,13 +13,6 @@ extern "C" {
 }
 
 namespace {
-
-std::string describe(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = { 0 };
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Encodes `frame` (RGB24) as one PNG picture into `packet`. Empty on success,
 // else the reason.
@@ -44,7 +38,7 @@ std::string encodePng(AVFrame* frame, AVPacket* packet)
     if (status >= 0)
         status = avcodec_receive_packet(context, packet);
     if (status < 0)
-        failure = "PNG encoding failed: " + describe(status);
+        failure = "PNG encoding failed: " + ffmpegError(status);
     avcodec_free_context(&context);
     return failure;
 }

@@ -1,6 +1,7 @@
 #include "VideoEncoder.h"
 
 #include "Driver.h"
+#include "FfmpegError.h"
 #include "Screen.h"
 #include "YuvConversion.h"
 
@@ -12,13 +13,6 @@ extern "C" {
 }
 
 namespace {
-
-std::string describe(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = { 0 };
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 } // namespace
 
@@ -80,7 +74,7 @@ bool VideoEncoder::open(const std::string& outputPath, const VideoSettings& sett
 
     int status = avio_open(&format->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (status < 0) {
-        *error = "Unable to write " + path + ": " + describe(status);
+        *error = "Unable to write " + path + ": " + ffmpegError(status);
         release();
         return false;
     }
@@ -91,7 +85,7 @@ bool VideoEncoder::open(const std::string& outputPath, const VideoSettings& sett
     status = avformat_write_header(format, &options);
     av_dict_free(&options);
     if (status < 0) {
-        *error = "Unable to write " + path + ": " + describe(status);
+        *error = "Unable to write " + path + ": " + ffmpegError(status);
         release();
         return false;
     }
@@ -127,7 +121,7 @@ bool VideoEncoder::openVideo(const VideoSettings& settings, std::string* error)
     av_opt_set_double(video->priv_data, "crf", settings.crf, 0);
     int status = avcodec_open2(video, codec, nullptr);
     if (status < 0) {
-        *error = "Unable to open the H.264 encoder: " + describe(status);
+        *error = "Unable to open the H.264 encoder: " + ffmpegError(status);
         return false;
     }
 
@@ -172,7 +166,7 @@ bool VideoEncoder::openAudio(std::string* error)
     av_opt_set(audio->priv_data, "aac_coder", "fast", 0);
     int status = avcodec_open2(audio, codec, nullptr);
     if (status < 0) {
-        *error = "Unable to open the AAC encoder: " + describe(status);
+        *error = "Unable to open the AAC encoder: " + ffmpegError(status);
         return false;
     }
 
@@ -207,11 +201,11 @@ bool VideoEncoder::encode(AVCodecContext* codec, AVStream* stream, AVFrame* fram
         packet->stream_index = stream->index;
         status = av_interleaved_write_frame(format, packet);
         if (status < 0) {
-            *error = "Unable to write " + path + ": " + describe(status);
+            *error = "Unable to write " + path + ": " + ffmpegError(status);
             return false;
         }
     }
-    *error = std::string("Encoding failed: ") + describe(status);
+    *error = std::string("Encoding failed: ") + ffmpegError(status);
     return false;
 }
 
@@ -275,13 +269,13 @@ bool VideoEncoder::finish(std::string* error)
         return false;
     int status = av_write_trailer(format);
     if (status < 0) {
-        *error = "Unable to write " + path + ": " + describe(status);
+        *error = "Unable to write " + path + ": " + ffmpegError(status);
         return false;
     }
     fileOpen = false;
     status = avio_closep(&format->pb);
     if (status < 0) {
-        *error = "Unable to write " + path + ": " + describe(status);
+        *error = "Unable to write " + path + ": " + ffmpegError(status);
         return false;
     }
     return true;
