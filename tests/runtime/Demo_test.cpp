@@ -91,7 +91,7 @@ protected:
 };
 
 // ---------------------------------------------------------------------------
-// The environment: no video driver, no OpenGL, no audio device.
+// The environment: no display, no video driver, no OpenGL, no audio device.
 
 struct StartupFailure {
     const char* name;
@@ -117,8 +117,14 @@ TEST_P(DemoStartupFailure, PrintsItsMessageAndExitsWithStatusOne)
 }
 
 INSTANTIATE_TEST_SUITE_P(Demo, DemoStartupFailure,
-    ::testing::Values(StartupFailure { "NoVideoDriver", { { "SDL_VIDEODRIVER", "no-such-driver" } },
-                          "Unable to init SDL: " },
+    ::testing::Values(
+        // Said before SDL starts, instead of SDL 1.2 taking the terminal over
+        // with a text-mode driver (an empty value unsets the variable).
+        StartupFailure { "NoDisplay",
+            { { "DISPLAY", "" }, { "WAYLAND_DISPLAY", "" }, { "SDL_VIDEODRIVER", "" } },
+            "Unable to init SDL: no display" },
+        StartupFailure {
+            "NoVideoDriver", { { "SDL_VIDEODRIVER", "no-such-driver" } }, "Unable to init SDL: " },
         StartupFailure { "NoOpenGL", { { "SDL_VIDEODRIVER", "dummy" } }, "Unable to set 1024x768 video: " },
         StartupFailure { "NoAudioDevice",
             { { "SDL_AUDIODRIVER", "disk" }, { "SDL_DISKAUDIOFILE", "/nonexistent/dir/audio.raw" } },
