@@ -164,6 +164,53 @@ private:
     std::string name;
 };
 
+// Hands out events in batches: pollEvent() returns the events of the current
+// batch, waitEvent() the same or, once it is empty, the first of the next, as if they had
+// all been waiting in the queue. Unlike SDL 1.2's queue, a batch may hold more
+// than MAX_DUE_FRAMES frame events: what a host with a deeper queue, or one
+// that makes its frame events itself, can deliver. Each frame event moves the
+// test clock on by `periodMicros`. When the batches run out, the case fails
+// and a quit ends the loop.
+class BatchHost : public FrameHost {
+public:
+    BatchHost(std::string name, std::deque<std::deque<SDL_Event>> batches, unsigned int periodMicros)
+        : name(std::move(name))
+        , batches(std::move(batches))
+        , periodMicros(periodMicros)
+    {
+    }
+    bool waitEvent(SDL_Event& event) override
+    {
+        if (current.empty()) {
+            if (batches.empty()) {
+                ADD_FAILURE() << name << ": the batches ran out, and the loop did not end";
+                event = quitEvent();
+                return true;
+            }
+            current = std::move(batches.front());
+            batches.pop_front();
+        }
+        return pollEvent(event);
+    }
+    bool pollEvent(SDL_Event& event) override
+    {
+        if (current.empty())
+            return false;
+        event = current.front();
+        current.pop_front();
+        if (isFrameEvent(event))
+            testclock::advance(periodMicros);
+        return true;
+    }
+    void showFrame() override { SDL_GL_SwapBuffers(); }
+
+private:
+    std::string name;
+    std::deque<std::deque<SDL_Event>> batches;
+    std::deque<SDL_Event> current;
+    unsigned int periodMicros;
+};
+
 class FrameLoop : public ::testing::Test {
 protected:
     // The checks read the window as the X server shows it and count the events
@@ -312,6 +359,29 @@ TEST_F(FrameLoop, DueFramesAreBoundedByWhatSdlsQueueHeld)
     ScriptHost host("bound", { quitEvent() });
     runFrameLoop(parts, host, 1000);
     EXPECT_EQ(part.updates, static_cast<int>(MAX_DUE_FRAMES));
+}
+
+// However many frame events a host delivers at once, no more than
+// MAX_DUE_FRAMES of them wait to be drawn: in the loop, where the waiting
+// events are polled before each frame, and in the start pause, whose backlog
+// the loop draws first.
+TEST_F(FrameLoop, FramesDueAtOnceAreBoundedWhereverTheyAreTaken)
+{
+    const int burst = 300;
+    std::deque<SDL_Event> frames(burst, frameEvent());
+
+    LogPart part("a", 0);
+    std::vector<CPart*> parts { &part };
+    BatchHost loopHost("loop", { frames, { quitEvent() } }, 40000);
+    EXPECT_EQ(runFrameLoop(parts, loopHost), LoopEnd::Quit);
+    EXPECT_EQ(part.updates, static_cast<int>(MAX_DUE_FRAMES)) << "frame events polled in the loop";
+
+    // 300 frame events in a tenth of the pause's time: the timer ran ahead of
+    // a clock that stood still.
+    BatchHost pauseHost("pause", { frames }, 1000);
+    unsigned int due = 0;
+    EXPECT_TRUE(runStartPause(pauseHost, 300000, &due));
+    EXPECT_EQ(due, MAX_DUE_FRAMES) << "frame events taken in the start pause";
 }
 
 // The start pause, on the test clock: the script host moves it on by 40 ms per
