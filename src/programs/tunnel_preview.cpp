@@ -2,10 +2,11 @@
 // loop, one frame per 33 ms timer tick, until the part is over, Escape is
 // pressed or the window is closed. It reads data/tunnel/ below the working
 // directory and plays no music. Exit status 0, or 1 when SDL or the window
-// cannot be started.
+// cannot be started or its display goes away.
 
 #include "CTunnel.h"
 #include "DemoGL.h"
+#include "DisplayLoss.h"
 #include "Driver.h"
 #include "FrameLoop.h"
 #include "WindowHost.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         printf("Unable to set 1024x768 video: %s\n", SDL_GetError());
         return 1;
     }
+    endOnDisplayLoss();
 
     CTunnel* tunnel = new CTunnel(screen);
     tunnel->init();

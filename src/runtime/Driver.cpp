@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DemoGL.h"
+#include "DisplayLoss.h"
 #include "FrameLoop.h"
 #include "OggStream.h"
 #include "WindowHost.h"
@@ -163,6 +164,7 @@ int runDemo(PartFactory makeParts)
         stopMusic(music);
         return 1;
     }
+    endOnDisplayLoss();
 
     std::vector<CPart*> parts = makeParts(screen);
     for (CPart* part : parts) {

@@ -18,6 +18,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -399,6 +400,44 @@ INSTANTIATE_TEST_SUITE_P(Demo, DemoQuit,
     [](const ::testing::TestParamInfo<std::tuple<Moment, Quit>>& info) {
         return std::string(momentName(std::get<0>(info.param))) + "By" + quitName(std::get<1>(info.param));
     });
+
+// ---------------------------------------------------------------------------
+// The display goes away under a running demo: its X server ends. The demo
+// cannot go on; it says so in one line and exits with status 1 at once, instead
+// of lingering with the sound device held.
+
+class DemoDisplayLoss : public DemoTest, public ::testing::WithParamInterface<Moment> { };
+
+TEST_P(DemoDisplayLoss, EndsWithOneLineAndStatusOneWithinASecond)
+{
+    const Moment moment = GetParam();
+    std::unique_ptr<PrivateDisplay> server(new PrivateDisplay);
+    const std::string name = server->name();
+    ASSERT_FALSE(name.empty()) << "Xvfb did not start";
+    Env env = momentEnv(moment);
+    env.push_back({ "DISPLAY", name });
+    ChildProcess demo(DEMO_BINARY, DEMO_BUILD_DIR, runEnv(env));
+    ASSERT_TRUE(demo.started());
+    if (moment == Moment::Pause) {
+        ASSERT_TRUE(demo.waitForText(TIMER_NOTE, START_SECONDS)) << demo.output() << demo.errors();
+    } else {
+        ASSERT_TRUE(demo.waitForText(frameNote(LATE_FRAME), START_SECONDS)) << demo.output() << demo.errors();
+    }
+
+    // Ends the server and waits until it is gone.
+    server.reset();
+    const double gone = secondsNow();
+    ASSERT_TRUE(demo.wait(EXIT_SECONDS)) << "the demo did not end without its display";
+    const double ended = secondsNow() - gone;
+    RecordProperty("seconds_to_end", std::to_string(ended));
+    EXPECT_LE(ended, QUIT_SECONDS);
+    EXPECT_EQ(demo.exitStatus(), 1) << demo.errors();
+    EXPECT_EQ(demo.output(), "Lost the display " + name + ": the X server has gone away\n");
+    expectNoSanitizerReport(demo);
+}
+
+INSTANTIATE_TEST_SUITE_P(Demo, DemoDisplayLoss, ::testing::Values(Moment::Pause, Moment::Middle),
+    [](const ::testing::TestParamInfo<Moment>& info) { return std::string(momentName(info.param)); });
 
 // The clock steps that the quit table relies on reach the part's end: left
 // alone, the run stops by itself within a second of part time 132.0 s.
