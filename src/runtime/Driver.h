@@ -62,6 +62,8 @@ void stopMusic(Mix_Chunk* music);
 // The whole demo: start-up, the five-second pause, the music, the frame loop
 // and shutdown. Returns the exit status: 0 after a clean run (the parts are
 // over, or the user quit at any moment after start-up), 1 when start-up fails.
+// When the display goes away during the run, the process ends at once with
+// status 1 (DisplayLoss.h).
 int runDemo(PartFactory makeParts);
 
 // deinit() and deletion of every part, in list order; empties the list.
