@@ -203,7 +203,8 @@ int main(int argc, char** argv)
     if (!screen)
         return failWith(std::string("SDL: ") + SDL_GetError());
 
-    const int status = part == "scroller" ? dumpScroller(screen, files, limit) : dumpTunnel(screen, files, limit);
+    const int status
+        = part == "scroller" ? dumpScroller(screen, files, limit) : dumpTunnel(screen, files, limit);
     SDL_FreeSurface(screen);
     TTF_Quit();
     SDL_Quit();

@@ -238,8 +238,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_emptyCpuMedian > 0.0 && g_scrollerCpuMedian > 0.0)
-        printf("Process CPU time per frame (medians of the last repetition): scroller %.0f us, empty %.0f us, "
-               "ratio %.2f\n",
+        printf(
+            "Process CPU time per frame (medians of the last repetition): scroller %.0f us, empty %.0f us, "
+            "ratio %.2f\n",
             g_scrollerCpuMedian, g_emptyCpuMedian, g_scrollerCpuMedian / g_emptyCpuMedian);
     g_scroller->end();
     g_scroller->deinit();
