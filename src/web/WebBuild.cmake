@@ -16,6 +16,9 @@ endif()
 
 # The analyser's SSE2 path through WebAssembly's SIMD.
 set(DEMO_FP_FLAGS ${DEMO_FP_FLAGS} -msimd128 -msse2)
+# WebGL 1 has no row length for unpacking and no BGR(A): the graphics kit
+# uploads tightly packed RGB(A) rows only (GSurfacePixels).
+add_compile_definitions(GFX_PACKED_RGBA_UPLOADS)
 set(WEB_OPT_FLAGS -O2)
 add_compile_options(${WEB_OPT_FLAGS})
 add_link_options(${WEB_OPT_FLAGS})
