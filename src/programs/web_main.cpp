@@ -145,7 +145,8 @@ int run(const Options& options)
     Mix_Chunk* music = loadMusic(&error);
     if (!music)
         return fail(error);
-    const double musicSeconds = static_cast<double>(music->alen) / AUDIO_CHUNK_BYTES * AUDIO_CHUNK_FRAMES / AUDIO_RATE;
+    const double musicSeconds
+        = static_cast<double>(music->alen) / AUDIO_CHUNK_BYTES * AUDIO_CHUNK_FRAMES / AUDIO_RATE;
     if (options.mode == Mode::Still && options.atSeconds >= musicSeconds) {
         stopMusic(music);
         char text[128];

@@ -56,7 +56,8 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
         for (int x = 0; x < w; ++x) {
             const int sx = static_cast<int>((x + 0.5) * width / w);
             for (int c = 0; c < n; ++c)
-                level[(static_cast<size_t>(y) * w + x) * n + c] = source[static_cast<size_t>(sy) * rowBytes + sx * n + c];
+                level[(static_cast<size_t>(y) * w + x) * n + c]
+                    = source[static_cast<size_t>(sy) * rowBytes + sx * n + c];
         }
     }
     GLint alignment = 4;
@@ -77,7 +78,8 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
                         + level[(static_cast<size_t>(y0) * w + x1) * n + c]
                         + level[(static_cast<size_t>(y1) * w + x0) * n + c]
                         + level[(static_cast<size_t>(y1) * w + x1) * n + c];
-                    next[(static_cast<size_t>(y) * nw + x) * n + c] = static_cast<unsigned char>((sum + 2) / 4);
+                    next[(static_cast<size_t>(y) * nw + x) * n + c]
+                        = static_cast<unsigned char>((sum + 2) / 4);
                 }
             }
         }

@@ -58,7 +58,8 @@ int SDL_ConvertAudio(SDL_AudioCVT* cvt)
     return 0;
 }
 
-SDL_AudioSpec* SDL_LoadWAV_RW(SDL_RWops* src, int freesrc, SDL_AudioSpec* spec, Uint8** audio_buf, Uint32* audio_len)
+SDL_AudioSpec* SDL_LoadWAV_RW(
+    SDL_RWops* src, int freesrc, SDL_AudioSpec* spec, Uint8** audio_buf, Uint32* audio_len)
 {
     (void)spec;
     (void)audio_buf;

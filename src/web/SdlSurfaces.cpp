@@ -160,8 +160,8 @@ SDL_Surface* SDL_CreateRGBSurface(
     return s;
 }
 
-SDL_Surface* SDL_CreateRGBSurfaceFrom(void* pixels, int width, int height, int depth, int pitch,
-    Uint32 Rmask, Uint32 Gmask, Uint32 Bmask, Uint32 Amask)
+SDL_Surface* SDL_CreateRGBSurfaceFrom(void* pixels, int width, int height, int depth, int pitch, Uint32 Rmask,
+    Uint32 Gmask, Uint32 Bmask, Uint32 Amask)
 {
     SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, 0, 0, depth, Rmask, Gmask, Bmask, Amask);
     if (!s)
@@ -259,7 +259,8 @@ Uint32 SDL_MapRGBA(const SDL_PixelFormat* const f, const Uint8 r, const Uint8 g,
         }
         return static_cast<Uint32>(best);
     }
-    return (static_cast<Uint32>(r >> f->Rloss) << f->Rshift) | (static_cast<Uint32>(g >> f->Gloss) << f->Gshift)
+    return (static_cast<Uint32>(r >> f->Rloss) << f->Rshift)
+        | (static_cast<Uint32>(g >> f->Gloss) << f->Gshift)
         | (static_cast<Uint32>(b >> f->Bloss) << f->Bshift)
         | ((static_cast<Uint32>(a >> f->Aloss) << f->Ashift) & f->Amask);
 }
@@ -349,9 +350,10 @@ int SDL_UpperBlit(SDL_Surface* src, SDL_Rect* srcrect, SDL_Surface* dst, SDL_Rec
     const bool keyed = (src->flags & SDL_SRCCOLORKEY) != 0;
     const bool blend = (src->flags & SDL_SRCALPHA) != 0 && sf->Amask != 0;
     for (int y = 0; y < to.h; ++y) {
-        const Uint8* s = static_cast<const Uint8*>(src->pixels) + static_cast<size_t>(sy0 + y) * src->pitch
-            + sx0 * sbpp;
-        Uint8* d = static_cast<Uint8*>(dst->pixels) + static_cast<size_t>(to.y + y) * dst->pitch + to.x * dbpp;
+        const Uint8* s
+            = static_cast<const Uint8*>(src->pixels) + static_cast<size_t>(sy0 + y) * src->pitch + sx0 * sbpp;
+        Uint8* d
+            = static_cast<Uint8*>(dst->pixels) + static_cast<size_t>(to.y + y) * dst->pitch + to.x * dbpp;
         for (int x = 0; x < to.w; ++x, s += sbpp, d += dbpp) {
             const Uint32 v = readPixel(s, sbpp);
             if (keyed && v == sf->colorkey)

@@ -38,7 +38,8 @@ SDL_Surface* TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg
     const int advance = font->size * 6 / 10;
     const int height = font->size + 2;
     const int length = static_cast<int>(std::strlen(text));
-    SDL_Surface* s = SDL_CreateRGBSurface(SDL_SWSURFACE, advance * (length > 0 ? length : 1), height, 8, 0, 0, 0, 0);
+    SDL_Surface* s
+        = SDL_CreateRGBSurface(SDL_SWSURFACE, advance * (length > 0 ? length : 1), height, 8, 0, 0, 0, 0);
     if (!s)
         return NULL;
     s->format->palette->colors[1] = fg;
