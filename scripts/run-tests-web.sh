@@ -7,6 +7,7 @@
 #   bands    index.html?bands=FIRST,COUNT against band-levels, every chunk
 #   live     a run started by Enter, paced, music-reactive, ended by Escape
 #   failures a withheld picture, withheld music, no WebGL
+#   support  the tests' own PNG reader, server and DevTools driver
 # Further arguments go to node --test, e.g.
 #   bash scripts/run-tests-web.sh --test-name-pattern=break
 # WEB_TEST_SKIP_BUILD=1 runs the tests on the trees as they stand.
