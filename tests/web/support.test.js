@@ -13,7 +13,7 @@ const { after, before, describe, test } = require('node:test');
 const { Browser } = require('./lib/chromium.js');
 const { readPng } = require('./lib/png.js');
 const { StaticServer } = require('./lib/server.js');
-const { nativeStill } = require('./lib/site.js');
+const { nativeBandLevels, nativeStill } = require('./lib/site.js');
 
 // FNV-1a over bytes, the same in node and in the page.
 const FNV = `(bytes) => { let h = 0x811c9dc5; for (let i = 0; i < bytes.length; ++i) { h ^= bytes[i]; h = Math.imul(h, 0x01000193) >>> 0; } return h; }`;
@@ -62,6 +62,21 @@ describe('the tests\' tools', () => {
     } finally {
       await page.close();
     }
+  });
+
+  test('band-levels gives each chunk its levels, from its magnitudes, wherever the range starts', () => {
+    const whole = nativeBandLevels(0, 12);
+    const part = nativeBandLevels(7, 5);
+    assert.ok(whole.musicChunks > 6000, `the music has its chunks (${whole.musicChunks})`);
+    assert.equal(whole.chunks.length, 12);
+    assert.deepEqual(part.chunks, whole.chunks.slice(7));
+    for (const { levels, magnitudes } of whole.chunks) {
+      const sum = magnitudes.reduce((a, b) => a + b, 0);
+      assert.ok(sum > 0, 'the music sounds from its first chunk on');
+      levels.forEach((level, b) => assert.ok(Math.abs(level - (40 * magnitudes[b]) / sum) < 1e-4, `${level} is 40 m/S`));
+    }
+    const silence = nativeBandLevels(whole.musicChunks + 2, 1).chunks[0];
+    assert.deepEqual(silence, { levels: [10, 10, 10, 10], magnitudes: [0, 0, 0, 0] });
   });
 
   test('the server serves, withholds and refuses', async () => {
