@@ -30,14 +30,23 @@ function requireNative(relative) {
   return file;
 }
 
-// The picture `capture --at SECONDS` writes, as a PNG file's path. Made once
-// per capture build and kept in the build tree beside the capture.
+// The newest modification time of a file or of the files below a folder.
+function newest(file) {
+  const stat = fs.statSync(file);
+  if (!stat.isDirectory()) return stat.mtimeMs;
+  return fs.readdirSync(file).reduce((latest, entry) => Math.max(latest, newest(path.join(file, entry))), stat.mtimeMs);
+}
+
+// The picture `capture --at SECONDS` writes, as a PNG file's path. Kept in the
+// build tree beside the capture and made again when the capture or its data
+// has changed since.
 function nativeStill(seconds) {
   const capture = requireNative('capture');
   const folder = path.join(NATIVE, 'web-test-stills');
   fs.mkdirSync(folder, { recursive: true });
   const file = path.join(folder, `at-${seconds}.png`);
-  const fresh = fs.existsSync(file) && fs.statSync(file).mtimeMs > fs.statSync(capture).mtimeMs;
+  const inputs = Math.max(newest(capture), newest(requireNative('data')));
+  const fresh = fs.existsSync(file) && fs.statSync(file).mtimeMs > inputs;
   if (!fresh) execFileSync(capture, ['--at', String(seconds), file], { cwd: NATIVE, stdio: ['ignore', 'ignore', 'pipe'] });
   return file;
 }
