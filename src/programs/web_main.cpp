@@ -15,6 +15,7 @@
 
 #include "AudioPull.h"
 #include "CaptureHost.h"
+#include "CaptureOptions.h"
 #include "DeferredPostMix.h"
 #include "DemoGL.h"
 #include "Driver.h"
@@ -184,12 +185,15 @@ int run(const Options& options)
         recordBands(audio, *scroller, options.firstChunk, options.chunkCount);
         web_setState("still");
     } else if (options.mode == Mode::Still) {
+        // The frames of `capture --at`, with its period: the native timer's
+        // 33 ms, which SDL 1.2 rounds up to its 10 ms resolution.
+        CaptureOptions still;
+        still.still = true;
+        still.atSeconds = options.atSeconds;
         StillSink sink;
-        const unsigned long long at = static_cast<unsigned long long>(std::llround(options.atSeconds * 1e6));
-        const unsigned long long limit = at / (FRAME_PERIOD_MS * 1000ull) + 1;
-        const unsigned int backlog = CaptureHost::backlogFrames(FRAME_PERIOD_MS);
+        const unsigned int backlog = CaptureHost::backlogFrames(still.periodMs);
         CaptureHost host(
-            audio, sink, webclock::setVirtual, FRAME_PERIOD_MS, backlog, limit, nullptr, nullptr);
+            audio, sink, webclock::setVirtual, still.periodMs, backlog, still.frameLimit(), nullptr, nullptr);
         startMusic(music);
         parts[0]->begin();
         runFrameLoop(parts, host, backlog);

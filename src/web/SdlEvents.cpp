@@ -2,7 +2,8 @@
 // thread of their own; here they run on the page's thread whenever the
 // program looks for events, and a waiting program sleeps (ASYNCIFY) until the
 // next timer is due, so that the browser runs meanwhile. A timer fires again
-// after the interval its callback returns, as in SDL (0 ends it). The keys the
+// after the interval its callback returns, as in SDL (0 ends it), and like
+// SDL 1.2 it rounds intervals up to its 10 ms resolution. The keys the
 // page passes on (WebPage.h) arrive as key-down events.
 
 #include "WebPage.h"
@@ -17,6 +18,8 @@ namespace {
 // SDL 1.2's queue depth: pushes beyond it are refused.
 const int QUEUE_SIZE = 127;
 const int MAX_TIMERS = 8;
+// SDL 1.2's timer resolution: intervals are rounded up to a multiple of it.
+const Uint32 TIMER_RESOLUTION_MS = 10;
 // How long a wait sleeps at most before it looks at the page's keys again.
 const double KEY_POLL_MS = 20.0;
 
@@ -47,6 +50,11 @@ bool push(const SDL_Event& event)
     return true;
 }
 
+Uint32 roundToResolution(Uint32 ms)
+{
+    return (ms + TIMER_RESOLUTION_MS - 1) / TIMER_RESOLUTION_MS * TIMER_RESOLUTION_MS;
+}
+
 // Runs the timers that are due and takes the page's keys into the queue.
 void pump()
 {
@@ -59,10 +67,10 @@ void pump()
             timer.used = false;
             continue;
         }
-        timer.interval = next;
+        timer.interval = roundToResolution(next);
         // As SDL's timer thread does: the next tick counts from this one, so a
         // late tick does not bring a burst of others after it.
-        timer.dueMs = (now - timer.dueMs < next ? timer.dueMs : now) + next;
+        timer.dueMs = (now - timer.dueMs < timer.interval ? timer.dueMs : now) + timer.interval;
     }
     for (int key = web_takeKey(); key != 0; key = web_takeKey()) {
         SDL_Event event;
@@ -120,8 +128,9 @@ SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* p
             continue;
         timer.used = true;
         timer.id = g_nextTimerId++;
-        timer.interval = interval;
-        timer.dueMs = emscripten_get_now() + interval;
+        // As SDL 1.2: the demo's 33 ms become 40.
+        timer.interval = roundToResolution(interval);
+        timer.dueMs = emscripten_get_now() + timer.interval;
         timer.callback = callback;
         timer.param = param;
         return reinterpret_cast<SDL_TimerID>(static_cast<intptr_t>(timer.id));
