@@ -11,7 +11,9 @@
 // document.body.dataset.state: loading, waiting, running, ended, error in the
 // live mode; still once a still mode is done. window.demoStats.frames: one
 // entry per frame drawn, { t, bands }; window.demoStats.firstFrameMs: from the
-// start (click or autostart) to the first frame after the start pause.
+// start (click or autostart) to the first frame after the start pause, the
+// pause's five seconds left out; window.demoStats.heard: per frame, the music
+// time being heard and the start of the chunk its band levels came from (ms).
 (function () {
   'use strict';
 
@@ -22,6 +24,10 @@
   var FAILURE_LINES = [/^No such texname: /, /^Unable to decode picture /];
   // SDL's key symbol for Escape.
   var SDLK_ESCAPE = 27;
+  // The demo's start pause, between the start and the music.
+  var START_PAUSE_MS = 5000;
+  // Notes of emscripten's GL emulation on its start: not the program's.
+  var RUNTIME_NOTES = /^WARNING: using emscripten GL /;
 
   var params = new URLSearchParams(window.location.search);
   var at = params.get('at');
@@ -82,7 +88,8 @@
     frameShown: function (levels, heardMs, chunkMs) {
       var stats = window.demoStats;
       var now = performance.now();
-      if (stats.firstFrameMs === undefined) stats.firstFrameMs = now - page.startTime;
+      // From the start to the first frame, the start pause left out.
+      if (stats.firstFrameMs === undefined) stats.firstFrameMs = now - page.startTime - START_PAUSE_MS;
       if (stats.frames.length < MAX_FRAMES) {
         stats.frames.push({ t: now, bands: levels });
         stats.heard.push([heardMs, chunkMs]);
@@ -184,7 +191,8 @@
         }
       },
       printErr: function (text) {
-        console.error(text);
+        if (RUNTIME_NOTES.test(text)) console.debug(text);
+        else console.error(text);
       },
       onAbort: function (what) {
         page.fail('The demo stopped: ' + what);
