@@ -1,6 +1,10 @@
 // The cost of the scroller part: one whole frame (update and buffer swap) beside
 // an empty frame (clear and swap) in the same window, and one call of its
-// post-mix effect on a 4096-byte chunk of the music. Run from the build
+// post-mix effect on a 4096-byte chunk of the music. Frames are measured in
+// wall-clock time and in the CPU time of the whole process, which includes the
+// GL driver's threads (llvmpipe rasterises on threads of its own); the ratio of
+// the two frames' CPU times, printed at the end, holds up on a busy machine
+// better than either time alone. Run from the build
 // directory (data/ below it) under Xvfb with SDL_AUDIODRIVER=dummy; see
 // scripts/bench-scroller.sh.
 
@@ -17,6 +21,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -40,29 +45,75 @@ public:
 SDL_Surface* g_screen = nullptr;
 BenchScroller* g_scroller = nullptr;
 std::vector<unsigned char> g_music;
+// The median process CPU time of the last run of each frame benchmark, for the
+// ratio printed at the end.
+double g_emptyCpuMedian = 0.0;
+double g_scrollerCpuMedian = 0.0;
 
-void reportDistribution(benchmark::State& state, std::vector<double>& micros)
+// CPU time of the whole process, all threads, in microseconds.
+double processCpuMicros()
 {
-    if (micros.empty())
-        return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p90_us"] = micros[micros.size() * 9 / 10];
-    state.counters["min_us"] = micros.front();
+    struct timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e6 + static_cast<double>(now.tv_nsec) / 1e3;
 }
+
+double median(std::vector<double>& values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+// Wall-clock and process CPU times of the frames, in microseconds.
+struct FrameTimes {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    FrameTimes()
+    {
+        wall.reserve(100000);
+        cpu.reserve(100000);
+    }
+    void start()
+    {
+        wallStart = std::chrono::steady_clock::now();
+        cpuStart = processCpuMicros();
+    }
+    void stop()
+    {
+        const double cpuStop = processCpuMicros();
+        const auto wallStop = std::chrono::steady_clock::now();
+        wall.push_back(std::chrono::duration<double, std::micro>(wallStop - wallStart).count());
+        cpu.push_back(cpuStop - cpuStart);
+    }
+    // Sets the counters; returns the median CPU time.
+    double report(benchmark::State& state)
+    {
+        if (wall.empty())
+            return 0.0;
+        state.counters["cpu_median_us"] = median(cpu);
+        std::sort(wall.begin(), wall.end());
+        state.counters["median_us"] = wall[wall.size() / 2];
+        state.counters["p90_us"] = wall[wall.size() * 9 / 10];
+        state.counters["min_us"] = wall.front();
+        return state.counters["cpu_median_us"];
+    }
+
+private:
+    std::chrono::steady_clock::time_point wallStart;
+    double cpuStart = 0.0;
+};
 
 void BM_EmptyFrame(benchmark::State& state)
 {
-    std::vector<double> micros;
-    micros.reserve(100000);
+    FrameTimes times;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        times.start();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapBuffers();
-        auto stop = std::chrono::steady_clock::now();
-        micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+        times.stop();
     }
-    reportDistribution(state, micros);
+    g_emptyCpuMedian = times.report(state);
 }
 
 // Drives the real frame loop one frame per benchmark iteration, keeping the part
@@ -72,7 +123,6 @@ public:
     explicit BenchHost(benchmark::State& state)
         : state(state)
     {
-        micros.reserve(100000);
     }
     bool waitEvent(SDL_Event& event) override
     {
@@ -87,23 +137,21 @@ public:
         g_scroller->ready.store(true, std::memory_order_release);
         event.type = SDL_USEREVENT;
         event.user.code = 0;
-        start = std::chrono::steady_clock::now();
+        times.start();
         return true;
     }
     bool pollEvent(SDL_Event&) override { return false; }
     void showFrame() override
     {
         SDL_GL_SwapBuffers();
-        auto stop = std::chrono::steady_clock::now();
-        micros.push_back(std::chrono::duration<double, std::micro>(stop - start).count());
+        times.stop();
     }
 
-    std::vector<double> micros;
+    FrameTimes times;
 
 private:
     static constexpr float WRAP_AT = -20000.0f;
     benchmark::State& state;
-    std::chrono::steady_clock::time_point start;
 };
 
 void BM_ScrollerFrame(benchmark::State& state)
@@ -111,7 +159,7 @@ void BM_ScrollerFrame(benchmark::State& state)
     BenchHost host(state);
     std::vector<CPart*> parts { g_scroller };
     runFrameLoop(parts, host);
-    reportDistribution(state, host.micros);
+    g_scrollerCpuMedian = host.times.report(state);
 }
 
 void BM_CalcVlm0(benchmark::State& state)
@@ -173,8 +221,12 @@ bool setUp()
 
 } // namespace
 
-BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
-BENCHMARK(BM_ScrollerFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->UseRealTime()->MeasureProcessCPUTime();
+BENCHMARK(BM_ScrollerFrame)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime();
 BENCHMARK(BM_CalcVlm0)->Unit(benchmark::kNanosecond);
 
 int main(int argc, char** argv)
@@ -185,6 +237,11 @@ int main(int argc, char** argv)
     printf("GL renderer: %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_emptyCpuMedian > 0.0 && g_scrollerCpuMedian > 0.0)
+        printf(
+            "Process CPU time per frame (medians of the last repetition): scroller %.0f us, empty %.0f us, "
+            "ratio %.2f\n",
+            g_scrollerCpuMedian, g_emptyCpuMedian, g_scrollerCpuMedian / g_emptyCpuMedian);
     g_scroller->end();
     g_scroller->deinit();
     delete g_scroller;

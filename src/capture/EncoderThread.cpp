@@ -4,6 +4,8 @@
 #include "Screen.h"
 #include "VideoEncoder.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,6 +27,9 @@ void EncoderThread::start()
 
 void EncoderThread::run()
 {
+    // Named, so that a per-thread look at the process (top -H, /proc/PID/task)
+    // tells the encoder from the render thread and the GL driver's threads.
+    pthread_setname_np(pthread_self(), "encoder");
     for (;;) {
         FrameQueue::Slot* slot = queue.take();
         if (!slot)

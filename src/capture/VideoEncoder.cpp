@@ -5,6 +5,8 @@
 #include "Screen.h"
 #include "YuvConversion.h"
 
+#include <pthread.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -119,7 +121,15 @@ bool VideoEncoder::openVideo(const VideoSettings& settings, std::string* error)
         video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(video->priv_data, "preset", settings.preset.c_str(), 0);
     av_opt_set_double(video->priv_data, "crf", settings.crf, 0);
+    // x264 starts its threads while the encoder opens, and a new thread takes
+    // its starter's name: under a name of their own, a per-thread look at the
+    // process (top -H, /proc/PID/task) tells them from the caller's thread.
+    char callerName[16] = "";
+    const bool named = pthread_getname_np(pthread_self(), callerName, sizeof callerName) == 0;
+    pthread_setname_np(pthread_self(), "x264");
     int status = avcodec_open2(video, codec, nullptr);
+    if (named)
+        pthread_setname_np(pthread_self(), callerName);
     if (status < 0) {
         *error = "Unable to open the H.264 encoder: " + ffmpegError(status);
         return false;
