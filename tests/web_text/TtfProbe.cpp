@@ -60,8 +60,8 @@ int main(int argc, char** argv)
             continue;
         }
         const SDL_Color* palette = text->format->palette->colors;
-        std::printf("%s %d %d %d %d,%d,%d %d,%d,%d\n", name.c_str(), text->w, text->h, text->pitch, palette[0].r,
-            palette[0].g, palette[0].b, palette[1].r, palette[1].g, palette[1].b);
+        std::printf("%s %d %d %d %d,%d,%d %d,%d,%d\n", name.c_str(), text->w, text->h, text->pitch,
+            palette[0].r, palette[0].g, palette[0].b, palette[1].r, palette[1].g, palette[1].b);
         for (int y = 0; y < text->h; ++y) {
             const Uint8* row = static_cast<const Uint8*>(text->pixels) + y * text->pitch;
             for (int x = 0; x < text->pitch; ++x)
