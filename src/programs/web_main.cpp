@@ -190,7 +190,7 @@ int run(const Options& options)
         CaptureOptions still;
         still.still = true;
         still.atSeconds = options.atSeconds;
-        StillSink sink;
+        StillSink sink(still.frameLimit());
         const unsigned int backlog = CaptureHost::backlogFrames(still.periodMs);
         CaptureHost host(
             audio, sink, webclock::setVirtual, still.periodMs, backlog, still.frameLimit(), nullptr, nullptr);

@@ -67,8 +67,12 @@ void WebAudioOut::runHeardEffects(double* heardMs, double* chunkMs)
         return;
     const double heardFrame = web_audioHeardFrame();
     *heardMs = heardFrame * 1000.0 / AUDIO_RATE;
-    if (heardFrame < 0)
+    if (heardFrame < 0) {
+        // Before the music reaches the speakers, what is heard is silence.
+        std::memset(heard.data(), 0, CHUNK_SAMPLES * sizeof(Sint16));
+        deferredpostmix::run(heard.data(), AUDIO_CHUNK_BYTES);
         return;
+    }
     const long long chunk = static_cast<long long>(std::floor(heardFrame / AUDIO_CHUNK_FRAMES));
     if (chunk >= mixedChunks || chunk < mixedChunks - KEPT_CHUNKS)
         return;

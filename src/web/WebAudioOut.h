@@ -32,8 +32,8 @@ public:
     // Mixes and schedules chunks until the lead is reached.
     void topUp();
     // Runs the deferred post-mix effects on the chunk being heard now, if it is
-    // one of the chunks kept. Sets *heardMs to the music time being heard and
-    // *chunkMs to the start of that chunk (both negative before the music).
+    // one of the chunks kept, or on silence before the music is heard. Sets *heardMs to the music time being
+    // heard and *chunkMs to the start of that chunk (both negative before the music).
     void runHeardEffects(double* heardMs, double* chunkMs);
 
 private:
