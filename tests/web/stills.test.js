@@ -58,6 +58,9 @@ describe('still frames equal the native capture', () => {
       const reference = readPng(fs.readFileSync(nativeStill(moment.at)));
 
       const page = await browser.newPage();
+      // The page's thread stays busy while the GPU process draws the frames
+      // that the still mode queued, also after the state says still.
+      page.timeoutMs = STILL_TIMEOUT_MS;
       try {
         await page.goto(server.url(`index.html?at=${moment.at}`));
         const state = await page.waitForState(['still', 'error'], STILL_TIMEOUT_MS);
