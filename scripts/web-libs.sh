@@ -23,6 +23,7 @@ need_package() {
 }
 need_package emscripten
 need_package dpkg-dev
+need_package libsdl1.2-dev
 
 # shellcheck source=scripts/web-env.sh
 source "$HERE/web-env.sh"
@@ -116,14 +117,15 @@ build_sdl-mixer1.2() {
   ogg="$(prefix_of libogg)"
   vorbis="$(prefix_of libvorbis)"
   # The mixer's own sources with WAVE and Ogg Vorbis support, compiled one by
-  # one: its configure script wants an sdl-config, and the only SDL here is the
-  # header set of emscripten's SDL 1.2 emulation.
+  # one against Debian's SDL 1.2 headers, the ones the web build compiles the
+  # demo with (its SDL functions are the web platform's, src/web/); its
+  # configure script would want an sdl-config, which no SDL for the web has.
   obj="$src/build-web"
   mkdir -p "$obj" "$prefix/include/SDL" "$prefix/lib"
   for f in mixer.c music.c effects_internal.c effect_position.c effect_stereoreverse.c \
     load_aiff.c load_voc.c load_ogg.c wavestream.c music_ogg.c dynamic_ogg.c; do
     emcc -O2 -c "$src/$f" -o "$obj/${f%.c}.o" -DWAV_MUSIC -DOGG_MUSIC \
-      -I"$EM_CACHE/sysroot/include/SDL" -I"$ogg/include" -I"$vorbis/include" -w
+      -I/usr/include/SDL -I"$ogg/include" -I"$vorbis/include" -w
   done
   emar rcs "$prefix/lib/libSDL_mixer.a" "$obj"/*.o
   cp "$src/SDL_mixer.h" "$prefix/include/SDL/"

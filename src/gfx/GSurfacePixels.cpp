@@ -9,6 +9,15 @@
 
 namespace {
 
+// Where the GL has neither a row length for unpacking nor the BGR(A) formats
+// (WebGL 1, the browser's build), every picture but tightly packed RGB(A) rows
+// takes the tightly packed RGBA copy.
+#ifdef GFX_PACKED_RGBA_UPLOADS
+const bool PACKED_RGBA_ONLY = true;
+#else
+const bool PACKED_RGBA_ONLY = false;
+#endif
+
 // Position in memory of the byte that `mask` selects in a pixel of
 // `bytesPerPixel` bytes, or -1 if the mask is not one whole byte.
 int byteOf(Uint32 mask, int bytesPerPixel)
@@ -83,6 +92,7 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
     , pixelFormat(GL_RGBA)
     , rowLength(0)
     , alignment(4)
+    , rowBytes(0)
     , unpackSaved(false)
     , savedRowLength(0)
     , savedAlignment(4)
@@ -147,8 +157,12 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
         direct = described;
     }
 
+    if (direct && PACKED_RGBA_ONLY && (rowLength != 0 || pixelFormat == GL_BGR || pixelFormat == GL_BGRA))
+        direct = false;
+
     if (direct) {
         data = surface->pixels;
+        rowBytes = static_cast<size_t>(surface->pitch);
         ok = true;
         return;
     }
@@ -157,6 +171,7 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
     if (!copy)
         return;
     data = copy->pixels;
+    rowBytes = static_cast<size_t>(copy->pitch);
     pixelFormat = GL_RGBA;
     // Only a picture with an alpha mask or a colour key has transparency to keep.
     bool keyed = (surface->flags & SDL_SRCCOLORKEY) != 0;
@@ -171,6 +186,26 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
     ok = true;
 }
 
+GSurfacePixels::Alpha GSurfacePixels::alpha() const
+{
+    // Only GL_RGBA and GL_BGRA keep an alpha channel, always in the fourth byte.
+    if (!ok || internal != GL_RGBA || (pixelFormat != GL_RGBA && pixelFormat != GL_BGRA))
+        return ALPHA_OPAQUE;
+    bool opaque = true;
+    for (GLsizei y = 0; y < h; ++y) {
+        const unsigned char* row = static_cast<const unsigned char*>(data) + y * rowBytes;
+        for (GLsizei x = 0; x < w; ++x) {
+            const unsigned char a = row[4 * x + 3];
+            if (a != 255) {
+                if (a != 0)
+                    return ALPHA_PARTIAL;
+                opaque = false;
+            }
+        }
+    }
+    return opaque ? ALPHA_OPAQUE : ALPHA_BINARY;
+}
+
 GSurfacePixels::~GSurfacePixels()
 {
     if (unpackSaved)
@@ -183,6 +218,13 @@ void GSurfacePixels::beginUnpack()
 {
     if (unpackSaved)
         return;
+    if (PACKED_RGBA_ONLY) {
+        // Only the alignment describes packed rows.
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+        unpackSaved = true;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        return;
+    }
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &savedRowLength);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     glGetIntegerv(GL_UNPACK_SKIP_ROWS, &savedSkipRows);
@@ -205,6 +247,11 @@ void GSurfacePixels::endUnpack()
 {
     if (!unpackSaved)
         return;
+    if (PACKED_RGBA_ONLY) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+        unpackSaved = false;
+        return;
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, savedRowLength);
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, savedSkipRows);

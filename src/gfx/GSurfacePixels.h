@@ -8,7 +8,10 @@
 // with its palette, 16-bit, 4 bytes without an alpha mask, colour-keyed, other
 // channel orders, rows no unpack state can describe) is converted into a
 // temporary tightly packed 32-bit RGBA copy, which this object owns and frees;
-// a colour-keyed pixel becomes fully transparent there.
+// a colour-keyed pixel becomes fully transparent there. Built with
+// GFX_PACKED_RGBA_UPLOADS (the browser's build: WebGL 1 has no row length and
+// no BGR(A)), only tightly packed RGB and RGBA rows are read in place, and
+// beginUnpack() sets the alignment alone.
 //
 // The surface stays the caller's. It must be locked (SDL_LockSurface) and alive
 // for as long as this object lives. Main thread only. The constructor needs no
@@ -19,6 +22,10 @@
 
 class GSurfacePixels {
 public:
+    // What the alpha channel of a picture holds: nothing (or 255 everywhere),
+    // only 0 and 255, or values in between.
+    enum Alpha { ALPHA_OPAQUE, ALPHA_BINARY, ALPHA_PARTIAL };
+
     explicit GSurfacePixels(SDL_Surface* surface);
     // Restores the unpack state if beginUnpack() was not matched, frees the copy.
     ~GSurfacePixels();
@@ -38,6 +45,9 @@ public:
     GLsizei width() const { return w; }
     GLsizei height() const { return h; }
     const void* pixels() const { return data; }
+    // Reads every pixel's alpha (of a texture with an alpha channel); needs no
+    // GL context. ALPHA_OPAQUE for an invalid surface.
+    Alpha alpha() const;
 
     // Sets the unpack state that describes these rows (row length, alignment,
     // no skipped rows or pixels, no byte swapping, no unpack buffer bound) and
@@ -69,6 +79,8 @@ private:
     GLenum pixelFormat;
     GLint rowLength;
     GLint alignment;
+    // Bytes from one row of pixels() to the next.
+    size_t rowBytes;
 
     // Unpack state found by beginUnpack().
     bool unpackSaved;
