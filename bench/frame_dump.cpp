@@ -5,9 +5,10 @@
 //   frame-dump scroller|tunnel OUTDIR FRAME...
 //
 // scroller: the demo's parts with the music, through the capture's own frame
-// host (virtual clock at 40 ms per frame, the start pause's backlog first);
-// frame 0 is the first video frame, at music time 0. tunnel: the tunnel part
-// alone, without music, one frame per 40 ms of the virtual clock; frame 0 is
+// host (virtual clock at 40 ms per frame, the start pause's backlog first) in
+// a context like the capture's; frame 0 is the first video frame, at music
+// time 0. tunnel: the tunnel part alone, without music, one frame per 40 ms of
+// the virtual clock, with a depth buffer as in the demo's window; frame 0 is
 // its first. Each chosen frame goes to OUTDIR/PART-FRAME.bgra: 1024 x 768
 // pixels of 4 bytes (B, G, R, A), bottom row first. Runs from the folder that
 // holds data/, like the capture. Exit status 0, or 1 with a line on standard
@@ -129,6 +130,21 @@ private:
     unsigned long long next;
 };
 
+// Opens the context as the capture does: the scroller without a depth buffer,
+// the tunnel with one (as the demo's window has). Builds whose EglContext
+// has no choice open theirs with a depth buffer.
+template <typename Context>
+auto openContext(Context& gl, bool depthBuffer, std::string* error, int)
+    -> decltype(gl.open(SCREEN_WIDTH, SCREEN_HEIGHT, depthBuffer, error))
+{
+    return gl.open(SCREEN_WIDTH, SCREEN_HEIGHT, depthBuffer, error);
+}
+
+template <typename Context> bool openContext(Context& gl, bool, std::string* error, long)
+{
+    return gl.open(SCREEN_WIDTH, SCREEN_HEIGHT, error);
+}
+
 int failWith(const std::string& message)
 {
     std::fprintf(stderr, "frame-dump: %s\n", message.c_str());
@@ -195,7 +211,7 @@ int main(int argc, char** argv)
     EglContext gl;
     if (SDL_Init(SDL_INIT_NOPARACHUTE) < 0 || TTF_Init() != 0)
         return failWith(std::string("SDL: ") + SDL_GetError());
-    if (!gl.open(SCREEN_WIDTH, SCREEN_HEIGHT, &error))
+    if (!openContext(gl, part == "tunnel", &error, 0))
         return failWith(error);
     setPerspectiveProjection(SCREEN_WIDTH, SCREEN_HEIGHT);
     SDL_Surface* screen = SDL_CreateRGBSurface(SDL_SWSURFACE, SCREEN_WIDTH, SCREEN_HEIGHT, SCREEN_BPP,

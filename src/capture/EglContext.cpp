@@ -40,7 +40,7 @@ EglContext::EglContext()
 
 EglContext::~EglContext() { close(); }
 
-bool EglContext::open(int width, int height, std::string* error)
+bool EglContext::open(int width, int height, bool depthBuffer, std::string* error)
 {
     close();
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
@@ -74,7 +74,7 @@ bool EglContext::open(int width, int height, std::string* error)
         EGL_ALPHA_SIZE,
         8,
         EGL_DEPTH_SIZE,
-        16,
+        depthBuffer ? 16 : 0,
         EGL_NONE,
     };
     EGLConfig config;

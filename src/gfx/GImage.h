@@ -37,6 +37,11 @@ public:
     void setBlending(bool on);
 
 protected:
+    // True when the quad lies on whole window pixels, unscaled and unturned
+    // against the bound texture, so that every pixel centre falls on a texel
+    // centre. Reads the current matrices, viewport and bound texture.
+    bool texelsOnPixels() const;
+
     GRectangle2D vertexRect;
     GRectangle2D texRect;
     bool blending;

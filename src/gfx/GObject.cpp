@@ -20,6 +20,7 @@ GObject::GObject()
     , textureEnabled(true)
     , wireframe(false)
     , smoothFilter(true)
+    , textureAlpha(GSurfacePixels::ALPHA_OPAQUE)
 {
 }
 
@@ -57,7 +58,10 @@ void GObject::addTexture(SDL_Surface* s, bool smooth)
         // The bytes are read in the order the surface's masks give, converted
         // first where OpenGL cannot read them in place.
         GSurfacePixels pixels(s);
+        // Nothing is known of a texture whose pixels could not be read.
+        textureAlpha = GSurfacePixels::ALPHA_PARTIAL;
         if (pixels.valid()) {
+            textureAlpha = pixels.alpha();
             pixels.beginUnpack();
             glTexImage2D(GL_TEXTURE_2D, 0, pixels.internalFormat(), pixels.width(), pixels.height(), 0,
                 pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());
@@ -85,7 +89,10 @@ void GObject::addMipMap(SDL_Surface* s, bool smooth)
     SDL_LockSurface(s);
     {
         GSurfacePixels pixels(s);
+        textureAlpha = GSurfacePixels::ALPHA_PARTIAL;
         if (pixels.valid()) {
+            textureAlpha = pixels.alpha() == GSurfacePixels::ALPHA_OPAQUE ? GSurfacePixels::ALPHA_OPAQUE
+                                                                          : GSurfacePixels::ALPHA_PARTIAL;
             pixels.beginUnpack();
             gluBuild2DMipmaps(GL_TEXTURE_2D, pixels.internalFormat(), pixels.width(), pixels.height(),
                 pixels.format(), GL_UNSIGNED_BYTE, pixels.pixels());

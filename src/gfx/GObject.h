@@ -14,6 +14,7 @@
 // Main thread only. Uploads and draw() need the window's GL context (uploads
 // check that one is current); the transform, colour and switch setters do not.
 
+#include "GSurfacePixels.h"
 #include "Geometry.h"
 
 #include <GL/gl.h>
@@ -86,6 +87,10 @@ protected:
     bool textureEnabled;
     bool wireframe;
     bool smoothFilter;
+    // What the uploaded texture's alpha channel holds: ALPHA_OPAQUE when every
+    // texel is opaque (or there is no texture). A mipmapped texture is never
+    // ALPHA_BINARY, since its smaller levels average neighbouring texels.
+    GSurfacePixels::Alpha textureAlpha;
 
 private:
     // Steps shared by addTexture and addMipMap: refuses what cannot be taken,

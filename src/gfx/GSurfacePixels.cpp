@@ -92,6 +92,7 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
     , pixelFormat(GL_RGBA)
     , rowLength(0)
     , alignment(4)
+    , rowBytes(0)
     , unpackSaved(false)
     , savedRowLength(0)
     , savedAlignment(4)
@@ -161,6 +162,7 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
 
     if (direct) {
         data = surface->pixels;
+        rowBytes = static_cast<size_t>(surface->pitch);
         ok = true;
         return;
     }
@@ -169,6 +171,7 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
     if (!copy)
         return;
     data = copy->pixels;
+    rowBytes = static_cast<size_t>(copy->pitch);
     pixelFormat = GL_RGBA;
     // Only a picture with an alpha mask or a colour key has transparency to keep.
     bool keyed = (surface->flags & SDL_SRCCOLORKEY) != 0;
@@ -181,6 +184,26 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
         alignment = 1;
     }
     ok = true;
+}
+
+GSurfacePixels::Alpha GSurfacePixels::alpha() const
+{
+    // Only GL_RGBA and GL_BGRA keep an alpha channel, always in the fourth byte.
+    if (!ok || internal != GL_RGBA || (pixelFormat != GL_RGBA && pixelFormat != GL_BGRA))
+        return ALPHA_OPAQUE;
+    bool opaque = true;
+    for (GLsizei y = 0; y < h; ++y) {
+        const unsigned char* row = static_cast<const unsigned char*>(data) + y * rowBytes;
+        for (GLsizei x = 0; x < w; ++x) {
+            const unsigned char a = row[4 * x + 3];
+            if (a != 255) {
+                if (a != 0)
+                    return ALPHA_PARTIAL;
+                opaque = false;
+            }
+        }
+    }
+    return opaque ? ALPHA_OPAQUE : ALPHA_BINARY;
 }
 
 GSurfacePixels::~GSurfacePixels()

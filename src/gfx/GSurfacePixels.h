@@ -22,6 +22,10 @@
 
 class GSurfacePixels {
 public:
+    // What the alpha channel of a picture holds: nothing (or 255 everywhere),
+    // only 0 and 255, or values in between.
+    enum Alpha { ALPHA_OPAQUE, ALPHA_BINARY, ALPHA_PARTIAL };
+
     explicit GSurfacePixels(SDL_Surface* surface);
     // Restores the unpack state if beginUnpack() was not matched, frees the copy.
     ~GSurfacePixels();
@@ -41,6 +45,9 @@ public:
     GLsizei width() const { return w; }
     GLsizei height() const { return h; }
     const void* pixels() const { return data; }
+    // Reads every pixel's alpha (of a texture with an alpha channel); needs no
+    // GL context. ALPHA_OPAQUE for an invalid surface.
+    Alpha alpha() const;
 
     // Sets the unpack state that describes these rows (row length, alignment,
     // no skipped rows or pixels, no byte swapping, no unpack buffer bound) and
@@ -72,6 +79,8 @@ private:
     GLenum pixelFormat;
     GLint rowLength;
     GLint alignment;
+    // Bytes from one row of pixels() to the next.
+    size_t rowBytes;
 
     // Unpack state found by beginUnpack().
     bool unpackSaved;

@@ -168,7 +168,10 @@ Outcome runCapture(const CaptureOptions& options)
         return fail(text);
     }
 
-    if (!gl.open(SCREEN_WIDTH, SCREEN_HEIGHT, &error))
+    // No depth buffer: the demo's part, the scroller, draws every quad blended
+    // with the depth test off, and draws the same pixels without one, faster
+    // (scripts/compare-frames.sh compares them).
+    if (!gl.open(SCREEN_WIDTH, SCREEN_HEIGHT, false, &error))
         return fail(error);
     setPerspectiveProjection(SCREEN_WIDTH, SCREEN_HEIGHT);
     // Stands for the window's surface: the parts read its size only.

@@ -203,6 +203,80 @@ TEST_F(GImageTest, StartsTexturedAndFilled)
     EXPECT_TRUE(pixelIs(110, 110, kGreen));
 }
 
+// The image draws the cheapest way that gives the same pixels (no blending
+// for an opaque picture, the texel in place of a white colour, the nearest
+// texel where texels fall on pixels) and leaves the texture's filters, the
+// texture environment and blending as it found them.
+struct ShortcutCase {
+    const char* name;
+    float color[4];
+    float scale; // pixels per texel
+    GLint envBefore;
+    int column; // of the pixel looked at, in the quad's top row
+    Rgba want; // that pixel, drawn on black
+};
+
+void PrintTo(const ShortcutCase& c, std::ostream* os) { *os << c.name; }
+
+class ShortcutTable : public GImageTest, public ::testing::WithParamInterface<ShortcutCase> { };
+
+TEST_P(ShortcutTable, DrawsTheSamePixelsAndLeavesTheStateAsItFoundIt)
+{
+    const ShortcutCase& c = GetParam();
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // An opaque 4 x 4 picture, linearly filtered: columns alternate between
+    // (200, 100, 40) and (40, 100, 200).
+    std::vector<unsigned char> texels;
+    for (int i = 0; i < 16; ++i) {
+        const bool odd = (i % 4) % 2 == 1;
+        texels.insert(texels.end(),
+            { static_cast<unsigned char>(odd ? 40 : 200), 100, static_cast<unsigned char>(odd ? 200 : 40),
+                255 });
+    }
+    GImage image(rect(100, 100, 4 * c.scale, 4 * c.scale));
+    image.addTexture(testgl::makeSurface(testgl::Layout::RGB24, 4, 4, texels), true);
+    image.setBlending(true);
+    image.color(c.color[0], c.color[1], c.color[2], c.color[3]);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.envBefore);
+    image.draw();
+
+    EXPECT_TRUE(pixelIs(100 + c.column, 100, c.want, 1));
+    GLint env = 0, minFilter = 0, magFilter = 0;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &env);
+    image.setTexParams(true); // binds the image's texture; the filters are checked as draw() left them
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(env, c.envBefore);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glColor4f(1, 1, 1, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(GImage, ShortcutTable,
+    ::testing::Values(
+        // Texels on pixels, opaque, white: the texel itself.
+        ShortcutCase {
+            "OpaqueWhiteUnscaled", { 1, 1, 1, 1 }, 1.0f, GL_MODULATE, 1, Rgba { 40, 100, 200, 255 } },
+        // A grey colour still modulates.
+        ShortcutCase {
+            "OpaqueGreyUnscaled", { 0.5f, 0.5f, 0.5f, 1 }, 1.0f, GL_MODULATE, 0, Rgba { 100, 50, 20, 255 } },
+        // A half-transparent colour still blends (over black).
+        ShortcutCase { "HalfTransparentWhiteUnscaled", { 1, 1, 1, 0.5f }, 1.0f, GL_MODULATE, 0,
+            Rgba { 100, 50, 20, 255 } },
+        // Replacing already: stays so.
+        ShortcutCase { "OpaqueGreyUnscaledReplacing", { 0.5f, 0.5f, 0.5f, 1 }, 1.0f, GL_REPLACE, 0,
+            Rgba { 200, 100, 40, 255 } },
+        // Magnified 1.5 times: still filtered linearly. The centre of pixel 1
+        // lies at 1.5 / 1.5 = 1.0 texels, half-way between the centres of
+        // texels 0 and 1; the nearest texel would be texel 1.
+        ShortcutCase {
+            "OpaqueWhiteMagnified", { 1, 1, 1, 1 }, 1.5f, GL_MODULATE, 1, Rgba { 120, 100, 120, 255 } }),
+    [](const ::testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GImageTest, DrawingAllocatesNothing)
 {
     GImage image(rect(100, 100, 20, 20));

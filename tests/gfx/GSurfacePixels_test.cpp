@@ -193,6 +193,49 @@ TEST_F(GSurfacePixelsTest, FourBytesWithoutAlphaMaskBecomeOpaque)
     SDL_FreeSurface(s);
 }
 
+// What the alpha channel holds, for pictures read in place and converted.
+struct AlphaCase {
+    const char* name;
+    testgl::Layout layout;
+    std::vector<unsigned char> alphas; // of a 3 x 1 picture
+    GSurfacePixels::Alpha want;
+};
+
+void PrintTo(const AlphaCase& c, std::ostream* os) { *os << c.name; }
+
+class AlphaTable : public GSurfacePixelsTest, public ::testing::WithParamInterface<AlphaCase> { };
+
+TEST_P(AlphaTable, TellsOpaqueFromBinaryFromPartialAlpha)
+{
+    const AlphaCase& c = GetParam();
+    std::vector<unsigned char> rgba;
+    for (unsigned char a : c.alphas)
+        rgba.insert(rgba.end(), { 10, 20, 30, a });
+    SDL_Surface* s = testgl::makeSurface(c.layout, 3, 1, rgba);
+    ASSERT_NE(s, nullptr);
+    SDL_LockSurface(s);
+    {
+        GSurfacePixels pixels(s);
+        ASSERT_TRUE(pixels.valid());
+        EXPECT_EQ(pixels.alpha(), c.want);
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+}
+
+INSTANTIATE_TEST_SUITE_P(GSurfacePixels, AlphaTable,
+    ::testing::Values(AlphaCase { "RGBWithoutAlpha", testgl::Layout::RGB24, { 255, 255, 255 },
+                          GSurfacePixels::ALPHA_OPAQUE },
+        AlphaCase {
+            "RGBAAllOpaque", testgl::Layout::RGBA32, { 255, 255, 255 }, GSurfacePixels::ALPHA_OPAQUE },
+        AlphaCase {
+            "RGBAOpaqueOrClear", testgl::Layout::RGBA32, { 255, 0, 255 }, GSurfacePixels::ALPHA_BINARY },
+        AlphaCase { "BGRAOneHalfTransparent", testgl::Layout::BGRA32, { 255, 0, 128 },
+            GSurfacePixels::ALPHA_PARTIAL },
+        AlphaCase {
+            "FourBytesWithoutAlphaMask", testgl::Layout::XRGB32, { 0, 0, 0 }, GSurfacePixels::ALPHA_OPAQUE }),
+    [](const ::testing::TestParamInfo<AlphaCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GSurfacePixelsTest, SurfacesWithoutWholeBytesPerPixelAreNotRead)
 {
     SDL_Surface* bits = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 2, 1, 0, 0, 0, 0);

@@ -29,6 +29,7 @@ const FLOAT_SLACK = 1e-3;
 const AGREEING_SHARE = 0.95;
 const SAMPLE_SLACK = 32;
 const AFTER_THE_MUSIC = 16;
+const BANDS_TIMEOUT_MS = 480000;
 
 // The largest change of each level that ±1 on every sample can explain, or
 // null where none can be given.
@@ -60,10 +61,11 @@ describe('band levels equal the native analyser\'s', () => {
     assert.equal(native.length, count);
 
     const page = await browser.newPage();
+    page.timeoutMs = BANDS_TIMEOUT_MS;
     let levels;
     try {
       await page.goto(server.url(`index.html?bands=0,${count}`));
-      const state = await page.waitForState(['still', 'error'], 480000);
+      const state = await page.waitForState(['still', 'error'], BANDS_TIMEOUT_MS);
       const message = await page.evaluate('document.getElementById("message") ? document.getElementById("message").textContent : null');
       assert.equal(state, 'still', `the page ended in ${state}: ${message}`);
       assert.deepEqual(page.errors, [], 'the bands mode logs no error');

@@ -52,7 +52,7 @@ describe('a live run', () => {
       assert.equal(await page.state(), 'running', 'still running while watched');
 
       const stats = frameStatistics(frames);
-      t.diagnostic(`first frame ${firstFrameMs.toFixed(0)} ms after the start (the pause excluded); ${frames.length} frames; period median ${stats.median.toFixed(1)} ms, p95 ${stats.p95.toFixed(1)} ms (after the backlog); ${stats.bandSets} distinct band sets, band 0 from ${stats.bandRange[0].toFixed(2)} to ${stats.bandRange[1].toFixed(2)}`);
+      t.diagnostic(`first frame ${firstFrameMs.toFixed(0)} ms after the start (the pause excluded); ${frames.length} frames; period median ${stats.median.toFixed(1)} ms, p95 ${stats.p95.toFixed(1)} ms (after the backlog); ${stats.beforeAnalysis} frames before the first analysed chunk, then ${stats.bandSets} distinct band sets, band 0 from ${stats.bandRange[0].toFixed(2)} to ${stats.bandRange[1].toFixed(2)}`);
       assert.ok(hidden, 'nothing stands over the running picture');
       assert.ok(frames.length > 50, `frames arrive (${frames.length} in ${WATCH_MS} ms)`);
       // The timer's pace: slower than the display's 60 Hz, and not stalled.
@@ -60,7 +60,7 @@ describe('a live run', () => {
       // The sprites change size: the levels their frames used move with the music.
       assert.ok(stats.bandSets >= 20, `the frames' band levels change (${stats.bandSets} distinct sets)`);
       assert.ok(stats.bandRange[1] - stats.bandRange[0] >= 2, 'band 0 moves by pixels, not by rounding');
-      assert.ok(stats.sumsNear40, 'each frame\'s four levels add up to 40');
+      assert.ok(stats.sumsNear40, 'from the first analysed chunk on, each frame\'s four levels add up to 40');
 
       await page.press('Escape');
       assert.equal(await page.waitForState(['ended', 'error'], 10000), 'ended');

@@ -4,12 +4,16 @@
 // writes.
 //
 // Two software rasterisers draw the two pictures: Mesa's llvmpipe the native
-// one, SwiftShader the browser's. They sample the linearly filtered
-// background and the edges of the scaled sprites a little differently, so
-// most of the picture is compared with a tolerance: the mean channel
+// one, SwiftShader the browser's. They can round differently where a scaled
+// sprite's edge or a texel boundary falls close to a pixel centre, so the
+// picture as a whole is compared with a tolerance: the mean channel
 // difference at most MEAN_TOLERANCE (of 255) and at most SHARE_TOLERANCE of
-// the pixels off by more than PIXEL_THRESHOLD in some channel. A picture from
-// another moment, a missing drawable or a shifted word fails that by far.
+// the pixels off by more than PIXEL_THRESHOLD in some channel. Measured here:
+// a mean of 0.02; some 33,000 pixels a few levels off (the background's linear
+// filtering) and about 50 (0.006 %) by more than 24, all on the edges of the
+// two small growing sprites. A missing sprite (2,000 pixels and more), a
+// sprite a few pixels larger, a frame of another moment or a shifted word
+// fail the tolerance.
 // The magnified words are compared exactly: every 10×10 texel of a word's
 // face or shadow colour in the native picture has the same pixels in the
 // browser's, and the browser's picture has no such texel of its own.
@@ -24,9 +28,9 @@ const { readPng } = require('./lib/png.js');
 const { StaticServer } = require('./lib/server.js');
 const { nativeStill, requireSite } = require('./lib/site.js');
 
-const MEAN_TOLERANCE = 1.5;
+const MEAN_TOLERANCE = 0.25;
 const PIXEL_THRESHOLD = 24;
-const SHARE_TOLERANCE = 0.01;
+const SHARE_TOLERANCE = 0.001;
 
 // The moments, in seconds of music time (frames of 40 ms, as the capture's).
 const MOMENTS = [
@@ -58,6 +62,9 @@ describe('still frames equal the native capture', () => {
       const reference = readPng(fs.readFileSync(nativeStill(moment.at)));
 
       const page = await browser.newPage();
+      // The page's thread stays busy while the GPU process draws the frames
+      // that the still mode queued, also after the state says still.
+      page.timeoutMs = STILL_TIMEOUT_MS;
       try {
         await page.goto(server.url(`index.html?at=${moment.at}`));
         const state = await page.waitForState(['still', 'error'], STILL_TIMEOUT_MS);

@@ -26,6 +26,7 @@ struct WebTtf {
     int (*wasInit)() = nullptr;
     void (*quit)() = nullptr;
     TTF_Font* (*openFont)(const char*, int) = nullptr;
+    TTF_Font* (*openFontRW)(SDL_RWops*, int, int) = nullptr;
     void (*closeFont)(TTF_Font*) = nullptr;
     int (*fontHeight)(const TTF_Font*) = nullptr;
     int (*fontAscent)(const TTF_Font*) = nullptr;
@@ -43,10 +44,11 @@ struct WebTtf {
     {
         module = dlopen(WEB_TTF_MODULE, RTLD_NOW | RTLD_LOCAL);
         return module && find(init, "TTF_Init") && find(wasInit, "TTF_WasInit") && find(quit, "TTF_Quit")
-            && find(openFont, "TTF_OpenFont") && find(closeFont, "TTF_CloseFont")
-            && find(fontHeight, "TTF_FontHeight") && find(fontAscent, "TTF_FontAscent")
-            && find(fontDescent, "TTF_FontDescent") && find(fontLineSkip, "TTF_FontLineSkip")
-            && find(sizeUtf8, "TTF_SizeUTF8") && find(renderUtf8Solid, "TTF_RenderUTF8_Solid");
+            && find(openFont, "TTF_OpenFont") && find(openFontRW, "TTF_OpenFontRW")
+            && find(closeFont, "TTF_CloseFont") && find(fontHeight, "TTF_FontHeight")
+            && find(fontAscent, "TTF_FontAscent") && find(fontDescent, "TTF_FontDescent")
+            && find(fontLineSkip, "TTF_FontLineSkip") && find(sizeUtf8, "TTF_SizeUTF8")
+            && find(renderUtf8Solid, "TTF_RenderUTF8_Solid");
     }
 };
 
@@ -121,16 +123,24 @@ TTF_Font* SdlTtfTest::reference = nullptr;
 TTF_Font* SdlTtfTest::font = nullptr;
 
 // Runs first, before any initialisation: both refuse to open a font then.
+// The real library keeps a stream it was given to close when it refuses, so
+// its stream is one the test closes itself.
 TEST(SdlTtfBeforeInit, OpeningAFontFailsAlike)
 {
     ASSERT_EQ(TTF_WasInit(), 0);
     ASSERT_EQ(web().wasInit(), 0);
-    EXPECT_EQ(TTF_OpenFont(webtext::FONT_PATH, webtext::POINT_SIZE), nullptr);
+    SDL_RWops* stream = SDL_RWFromFile(webtext::FONT_PATH, "rb");
+    ASSERT_NE(stream, nullptr) << SDL_GetError();
+    EXPECT_EQ(TTF_OpenFontRW(stream, 0, webtext::POINT_SIZE), nullptr);
     const std::string want = TTF_GetError();
+    EXPECT_EQ(want, "Library not initialized");
+    SDL_ClearError();
+    EXPECT_EQ(web().openFontRW(stream, 0, webtext::POINT_SIZE), nullptr);
+    EXPECT_EQ(std::string(TTF_GetError()), want);
+    SDL_RWclose(stream);
     SDL_ClearError();
     EXPECT_EQ(web().openFont(webtext::FONT_PATH, webtext::POINT_SIZE), nullptr);
     EXPECT_EQ(std::string(TTF_GetError()), want);
-    EXPECT_EQ(want, "Library not initialized");
 }
 
 TEST_P(SdlTtfTest, RendersTheSameSurface)

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Draws the table of texts that the native tests compare with SDL_ttf (every
-# scroller word in both colours, the edge cases, the empty text) with FontFace
-# built natively and with FontFace built for WebAssembly (run under node), and
-# compares the two outputs byte for byte: the WebAssembly FreeType must draw
-# what the native one draws.
+# scroller word in both colours, the edge cases, the empty text) three ways:
+# with the real SDL_ttf, with FontFace built natively, and with FontFace built
+# for WebAssembly (run under node, as in the browser), and checks that all
+# three give the same bytes: the sizes, the palettes and every pixel.
 #
 # Usage: tests/web_text/run-wasm.sh [NATIVE_BUILD_DIR]   (default: build)
 # The native tree must be configured with its tests. The WebAssembly FreeType
@@ -27,20 +27,30 @@ if [ ! -f "$prefix/lib/libfreetype.a" ]; then
   exit 1
 fi
 
-cmake --build "$native" --target text_probe write_text_cases assets -j2 >/dev/null
-emcmake cmake -S tests/web_text/wasm -B "$out" -DCMAKE_BUILD_TYPE=Release \
-  -DWEB_FREETYPE_PREFIX="$prefix" >/dev/null
-cmake --build "$out" -j2 >/dev/null
+cmake --build "$native" --target ttf_probe text_probe write_text_cases assets -j2 >/dev/null
+mkdir -p "$out"
+log="$out/build.log"
+if ! { emcmake cmake -S tests/web_text/wasm -B "$out" -DCMAKE_BUILD_TYPE=Release \
+  -DWEB_FREETYPE_PREFIX="$prefix" && cmake --build "$out" -j2; } >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "run-wasm.sh: the WebAssembly build of FontFace failed" >&2
+  exit 1
+fi
 
 font="$native/data/scroller/FreeMonoBold.ttf"
 "$native/tests/web_text/write_text_cases" "$out/cases.txt"
+"$native/tests/web_text/ttf_probe" "$font" "$out/cases.txt" >"$out/sdl_ttf.txt"
 "$native/tests/web_text/text_probe" "$font" "$out/cases.txt" >"$out/native.txt"
 node "$out/text_probe.js" "$font" "$out/cases.txt" >"$out/wasm.txt"
 
 cases=$(wc -l <"$out/cases.txt")
-if ! cmp -s "$out/native.txt" "$out/wasm.txt"; then
-  echo "Web text: FontFace under WebAssembly differs from the native one:" >&2
-  diff "$out/native.txt" "$out/wasm.txt" | head -20 >&2
-  exit 1
-fi
-echo "Web text: $cases texts drawn alike by FontFace natively and in WebAssembly (FreeType $version)"
+status=0
+for drawn in native wasm; do
+  if ! cmp -s "$out/sdl_ttf.txt" "$out/$drawn.txt"; then
+    echo "Web text: FontFace ($drawn) differs from SDL_ttf:" >&2
+    diff "$out/sdl_ttf.txt" "$out/$drawn.txt" | head -20 >&2
+    status=1
+  fi
+done
+[ $status -eq 0 ] || exit 1
+echo "Web text: $cases texts drawn alike by SDL_ttf and by FontFace natively and in WebAssembly (FreeType $version)"

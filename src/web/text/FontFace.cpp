@@ -187,11 +187,14 @@ const FontFace::Glyph* FontFace::glyph(std::uint16_t code, bool withBitmap, std:
         pitch *= 4;
     else if (source.pixel_mode == FT_PIXEL_MODE_GRAY4)
         pitch *= 2;
-    g.rows = static_cast<int>(source.rows);
-    g.width = static_cast<int>(source.width);
-    g.pitch = pitch;
-    g.bits.assign(static_cast<size_t>(std::max(pitch, 0)) * source.rows, 0);
-    for (int row = 0; row < g.rows && pitch > 0; ++row) {
+    // A bitmap stored bottom row first (negative pitch) is not something
+    // FreeType's renderer makes; it is drawn as empty rather than misread.
+    const bool readable = pitch > 0 && source.buffer;
+    g.rows = readable ? static_cast<int>(source.rows) : 0;
+    g.width = readable ? static_cast<int>(source.width) : 0;
+    g.pitch = readable ? pitch : 0;
+    g.bits.assign(static_cast<size_t>(g.pitch) * g.rows, 0);
+    for (int row = 0; row < g.rows; ++row) {
         const unsigned char* in = source.buffer + static_cast<long>(row) * source.pitch;
         std::uint8_t* out = g.bits.data() + static_cast<size_t>(row) * pitch;
         if (source.pixel_mode == FT_PIXEL_MODE_MONO) {

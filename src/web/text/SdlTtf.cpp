@@ -145,8 +145,13 @@ SDL_Surface* TTF_RenderUTF8_Solid(TTF_Font* font, const char* text, SDL_Color fg
 {
     SolidText drawn;
     std::string error;
-    if (!initCount || !font->face->renderSolid(text, FontColor { fg.r, fg.g, fg.b }, drawn, error)) {
+    // Without the library, SDL_ttf cannot measure the text and says so.
+    if (!initCount) {
         setError("Text has zero width");
+        return nullptr;
+    }
+    if (!font->face->renderSolid(text, FontColor { fg.r, fg.g, fg.b }, drawn, error)) {
+        setError(error);
         return nullptr;
     }
     SDL_Surface* surface = SDL_CreateRGBSurface(SDL_SWSURFACE, drawn.width, drawn.height, 8, 0, 0, 0, 0);

@@ -49,6 +49,9 @@ const QUIET_FLAGS = [
 
 const COMMAND_TIMEOUT_MS = 60000;
 
+// WEB_TEST_DEBUG=1 logs every command and its answer on standard error.
+const DEBUG = process.env.WEB_TEST_DEBUG === '1';
+
 class Browser {
   constructor(child, userDataDir) {
     this.child = child;
@@ -115,6 +118,7 @@ class Browser {
       if (!waiting) return;
       this.pending.delete(message.id);
       clearTimeout(waiting.timer);
+      if (DEBUG) process.stderr.write(`[devtools ${new Date().toISOString()}] <- ${message.id} ${waiting.method}${message.error ? ' ' + message.error.message : ''}\n`);
       if (message.error) waiting.reject(new Error(`${waiting.method}: ${message.error.message}`));
       else waiting.resolve(message.result);
       return;
@@ -137,6 +141,7 @@ class Browser {
         reject(new Error(`${method}: no answer from chromium within ${timeoutMs} ms`));
       }, timeoutMs);
       this.pending.set(id, { resolve, reject, timer, method });
+      if (DEBUG) process.stderr.write(`[devtools ${new Date().toISOString()}] -> ${id} ${method} ${JSON.stringify(params).slice(0, 120)}\n`);
       this.child.stdio[3].write(JSON.stringify(message) + '\0');
     });
   }
@@ -223,6 +228,9 @@ class Page {
     this.targetId = targetId;
     this.sessionId = sessionId;
     this.handlers = new Map();
+    // How long a command may take. A page whose thread is busy (the GPU
+    // process still drawing what the page queued) answers only afterwards.
+    this.timeoutMs = COMMAND_TIMEOUT_MS;
     this.console = [];
     this.errors = [];
     this.on('Runtime.consoleAPICalled', (event) => {
@@ -246,7 +254,7 @@ class Page {
     await this.send('Emulation.setDeviceMetricsOverride', { width: 1024, height: 768, deviceScaleFactor: 1, mobile: false });
   }
 
-  send(method, params = {}, timeoutMs = COMMAND_TIMEOUT_MS) {
+  send(method, params = {}, timeoutMs = this.timeoutMs) {
     return this.browser.send(method, params, this.sessionId, timeoutMs);
   }
 
@@ -262,7 +270,7 @@ class Page {
   }
 
   // Resolves with the parameters of the next `method` event within the time.
-  waitForEvent(method, timeoutMs = COMMAND_TIMEOUT_MS) {
+  waitForEvent(method, timeoutMs = this.timeoutMs) {
     return new Promise((resolve, reject) => {
       const timer = setTimeout(() => { off(); reject(new Error(`no ${method} within ${timeoutMs} ms`)); }, timeoutMs);
       const off = this.on(method, (params) => { clearTimeout(timer); off(); resolve(params); });
@@ -275,7 +283,7 @@ class Page {
   }
 
   // Loads `url` and waits for its load event.
-  async goto(url, timeoutMs = COMMAND_TIMEOUT_MS) {
+  async goto(url, timeoutMs = this.timeoutMs) {
     const loaded = this.waitForEvent('Page.loadEventFired', timeoutMs);
     const result = await this.send('Page.navigate', { url }, timeoutMs);
     if (result.errorText) throw new Error(`${url}: ${result.errorText}`);
@@ -284,7 +292,7 @@ class Page {
 
   // The value of a JavaScript expression in the page (promises awaited);
   // throws what the page threw.
-  async evaluate(expression, timeoutMs = COMMAND_TIMEOUT_MS) {
+  async evaluate(expression, timeoutMs = this.timeoutMs) {
     const result = await this.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, timeoutMs);
     if (result.exceptionDetails) {
       const details = result.exceptionDetails;
@@ -298,7 +306,9 @@ class Page {
   async waitFor(expression, { timeoutMs = 60000, intervalMs = 100, describeState = 'document.body && document.body.dataset.state' } = {}) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
-      const value = await this.evaluate(expression);
+      // A page that keeps its thread busy (a still drawn in one go) answers
+      // late: wait for the answer as long as for the condition itself.
+      const value = await this.evaluate(expression, Math.max(deadline - Date.now(), 0) + this.timeoutMs);
       if (value) return value;
       if (Date.now() > deadline) {
         const state = await this.evaluate(describeState).catch((error) => error.message);

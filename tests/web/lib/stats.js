@@ -12,7 +12,8 @@ function percentile(sorted, share) {
 // frames come back to back: those up to the first period of 10 ms or more
 // are left out), their median and 95th percentile; how many distinct sets of
 // band levels the frames used, the range of band 0, and whether every set
-// adds up to 40.
+// adds up to 40 from the first that does on (the frames before the first
+// analysed chunk carry the part's initial levels).
 function frameStatistics(frames) {
   let start = 1;
   while (start < frames.length && frames[start].t - frames[start - 1].t < 10) ++start;
@@ -23,13 +24,20 @@ function frameStatistics(frames) {
   let low = Infinity;
   let high = -Infinity;
   let sumsNear40 = true;
+  let analysed = false;
+  let beforeAnalysis = 0;
   for (const frame of frames) {
     if (!Array.isArray(frame.bands)) continue;
+    const near40 = Math.abs(frame.bands.reduce((a, b) => a + b, 0) - 40) <= 1e-3;
+    analysed = analysed || near40;
+    if (!analysed) {
+      ++beforeAnalysis;
+      continue;
+    }
     sets.add(frame.bands.join(','));
     low = Math.min(low, frame.bands[0]);
     high = Math.max(high, frame.bands[0]);
-    const sum = frame.bands.reduce((a, b) => a + b, 0);
-    if (Math.abs(sum - 40) > 1e-3) sumsNear40 = false;
+    if (!near40) sumsNear40 = false;
   }
   return {
     periods,
@@ -38,7 +46,8 @@ function frameStatistics(frames) {
     p95: percentile(periods, 0.95),
     bandSets: sets.size,
     bandRange: [low, high],
-    sumsNear40,
+    sumsNear40: analysed && sumsNear40,
+    beforeAnalysis,
   };
 }
 
