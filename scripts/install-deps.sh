@@ -8,6 +8,8 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake make pkg-config
   libsdl1.2-dev libsdl-image1.2-dev libsdl-ttf2.0-dev libsdl-mixer1.2-dev
+  # FreeType itself: the web build's text layer, checked natively against SDL_ttf
+  libfreetype-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libvorbis-dev libogg-dev libstb-dev fonts-freefont-ttf
   xvfb xauth xdotool x11-utils

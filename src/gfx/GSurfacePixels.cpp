@@ -9,6 +9,15 @@
 
 namespace {
 
+// Where the GL has neither a row length for unpacking nor the BGR(A) formats
+// (WebGL 1, the browser's build), every picture but tightly packed RGB(A) rows
+// takes the tightly packed RGBA copy.
+#ifdef GFX_PACKED_RGBA_UPLOADS
+const bool PACKED_RGBA_ONLY = true;
+#else
+const bool PACKED_RGBA_ONLY = false;
+#endif
+
 // Position in memory of the byte that `mask` selects in a pixel of
 // `bytesPerPixel` bytes, or -1 if the mask is not one whole byte.
 int byteOf(Uint32 mask, int bytesPerPixel)
@@ -148,6 +157,9 @@ GSurfacePixels::GSurfacePixels(SDL_Surface* surface)
         direct = described;
     }
 
+    if (direct && PACKED_RGBA_ONLY && (rowLength != 0 || pixelFormat == GL_BGR || pixelFormat == GL_BGRA))
+        direct = false;
+
     if (direct) {
         data = surface->pixels;
         rowBytes = static_cast<size_t>(surface->pitch);
@@ -206,6 +218,13 @@ void GSurfacePixels::beginUnpack()
 {
     if (unpackSaved)
         return;
+    if (PACKED_RGBA_ONLY) {
+        // Only the alignment describes packed rows.
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
+        unpackSaved = true;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+        return;
+    }
     glGetIntegerv(GL_UNPACK_ROW_LENGTH, &savedRowLength);
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &savedAlignment);
     glGetIntegerv(GL_UNPACK_SKIP_ROWS, &savedSkipRows);
@@ -228,6 +247,11 @@ void GSurfacePixels::endUnpack()
 {
     if (!unpackSaved)
         return;
+    if (PACKED_RGBA_ONLY) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
+        unpackSaved = false;
+        return;
+    }
     glPixelStorei(GL_UNPACK_ROW_LENGTH, savedRowLength);
     glPixelStorei(GL_UNPACK_ALIGNMENT, savedAlignment);
     glPixelStorei(GL_UNPACK_SKIP_ROWS, savedSkipRows);

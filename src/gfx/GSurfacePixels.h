@@ -8,7 +8,10 @@
 // with its palette, 16-bit, 4 bytes without an alpha mask, colour-keyed, other
 // channel orders, rows no unpack state can describe) is converted into a
 // temporary tightly packed 32-bit RGBA copy, which this object owns and frees;
-// a colour-keyed pixel becomes fully transparent there.
+// a colour-keyed pixel becomes fully transparent there. Built with
+// GFX_PACKED_RGBA_UPLOADS (the browser's build: WebGL 1 has no row length and
+// no BGR(A)), only tightly packed RGB and RGBA rows are read in place, and
+// beginUnpack() sets the alignment alone.
 //
 // The surface stays the caller's. It must be locked (SDL_LockSurface) and alive
 // for as long as this object lives. Main thread only. The constructor needs no

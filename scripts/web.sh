@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The demo in a browser: installs what is missing (Debian packages; the web
+# libraries are built once from Debian's sources, scripts/web-libs.sh), builds
+# the WebAssembly version into build-web/site/ and serves that folder on
+# http://127.0.0.1:8000/.
+#
+#   scripts/web.sh [--port N] [--no-serve]
+#
+# The folder is plain static files (index.html, demo.js, demo.wasm, data/) that
+# any web server can host.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+port=8000
+serve=1
+while [ $# -gt 0 ]; do
+  case "$1" in
+  --port)
+    port="${2:?--port needs a number}"
+    shift 2
+    ;;
+  --no-serve)
+    serve=0
+    shift
+    ;;
+  -h | --help)
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    exit 0
+    ;;
+  *)
+    echo "web.sh: unknown argument $1 (try --help)" >&2
+    exit 2
+    ;;
+  esac
+done
+
+scripts/install-deps.sh
+declare -A prefix
+while read -r package folder; do
+  prefix[$package]="$folder"
+done < <(scripts/web-libs.sh)
+# shellcheck source=scripts/web-env.sh
+source scripts/web-env.sh
+
+# The assets are made by the native tools, in the native tree.
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" --target assets -j2
+
+web="$root/build-web"
+emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release \
+  -DWEB_OGG_PREFIX="${prefix[libogg]}" -DWEB_VORBIS_PREFIX="${prefix[libvorbis]}" \
+  -DWEB_FREETYPE_PREFIX="${prefix[freetype]}" -DWEB_MIXER_PREFIX="${prefix[sdl-mixer1.2]}" >/dev/null
+cmake --build "$web" -j2
+
+# The data the demo reads, below data/ as natively, and their list for the page.
+site="$web/site"
+files=(zelkar14.ogg scroller/back.png scroller/anim.png scroller/yoba.png scroller/FreeMonoBold.ttf)
+rm -rf "$site/data"
+mkdir -p "$site/data/scroller"
+for f in "${files[@]}"; do
+  cp "$root/build/data/$f" "$site/data/$f"
+done
+printf '%s\n' "${files[@]}" | python3 -c 'import json, sys; print(json.dumps([l.strip() for l in sys.stdin if l.strip()]))' \
+  >"$site/data/manifest.json"
+
+echo "Built $site"
+if [ "$serve" -eq 1 ]; then
+  echo "Serving the demo on http://127.0.0.1:$port/ (Ctrl-C ends)"
+  cd "$site"
+  exec python3 -m http.server --bind 127.0.0.1 "$port"
+fi

@@ -1,0 +1,70 @@
+#include "WebHost.h"
+
+#include "WebAudioOut.h"
+#include "WebPage.h"
+#include "WebScroller.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+
+namespace {
+
+// Frames drawn back to back let the browser show one at least this often.
+const double YIELD_EVERY_MS = 50.0;
+
+} // namespace
+
+WebHost::WebHost(WebAudioOut& audio, const WebScroller* scroller)
+    : audio(audio)
+    , scroller(scroller)
+    , heardMs(-1)
+    , chunkMs(-1)
+    , lastYieldMs(emscripten_get_now())
+{
+}
+
+void WebHost::quitEvent(SDL_Event& event)
+{
+    std::memset(&event, 0, sizeof event);
+    event.type = SDL_QUIT;
+}
+
+bool WebHost::waitEvent(SDL_Event& event)
+{
+    audio.topUp();
+    if (web_failed()) {
+        quitEvent(event);
+        return true;
+    }
+    const bool got = WindowHost::waitEvent(event);
+    lastYieldMs = emscripten_get_now();
+    return got;
+}
+
+bool WebHost::pollEvent(SDL_Event& event)
+{
+    if (web_failed()) {
+        quitEvent(event);
+        return true;
+    }
+    if (WindowHost::pollEvent(event))
+        return true;
+    // No more events: a frame is drawn next.
+    audio.topUp();
+    audio.runHeardEffects(&heardMs, &chunkMs);
+    return false;
+}
+
+void WebHost::showFrame()
+{
+    WindowHost::showFrame();
+    float bands[4] = { 0, 0, 0, 0 };
+    if (scroller)
+        scroller->bands(bands);
+    web_frameShown(bands[0], bands[1], bands[2], bands[3], heardMs, chunkMs);
+    if (emscripten_get_now() - lastYieldMs >= YIELD_EVERY_MS) {
+        emscripten_sleep(0);
+        lastYieldMs = emscripten_get_now();
+    }
+}

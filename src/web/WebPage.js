@@ -1,0 +1,109 @@
+// The page's functions that the program calls (WebPage.h). They reach the page
+// through Module.demoPage, which page/demo-page.js sets before the program
+// starts.
+
+mergeInto(LibraryManager.library, {
+  web_createGLContext__deps: ['$Browser'],
+  web_createGLContext: function (width, height) {
+    var canvas = Module['canvas'];
+    canvas.width = width;
+    canvas.height = height;
+    var ctx = Browser.createContext(canvas, true, true, {
+      antialias: false,
+      alpha: false,
+      depth: true,
+      stencil: false,
+      majorVersion: 1,
+      // The still modes leave the frame in the canvas for the tests to read.
+      preserveDrawingBuffer: Module.demoPage.preserveDrawingBuffer
+    });
+    return ctx ? 1 : 0;
+  },
+
+  web_setState: function (state) {
+    Module.demoPage.setState(UTF8ToString(state));
+  },
+
+  web_fail: function (line) {
+    Module.demoPage.fail(UTF8ToString(line));
+  },
+
+  web_failed: function () {
+    return Module.demoPage.failed ? 1 : 0;
+  },
+
+  web_startRequested: function () {
+    return Module.demoPage.startRequested ? 1 : 0;
+  },
+
+  web_takeKey: function () {
+    var keys = Module.demoPage.keys;
+    return keys.length ? keys.shift() : 0;
+  },
+
+  web_frameShown: function (b0, b1, b2, b3, heardMs, chunkMs) {
+    Module.demoPage.frameShown([b0, b1, b2, b3], heardMs, chunkMs);
+  },
+
+  web_setBands: function (levels, count) {
+    var bands = [];
+    for (var i = 0; i < count; ++i) {
+      var set = [];
+      for (var b = 0; b < 4; ++b) set.push(HEAPF32[(levels >> 2) + 4 * i + b]);
+      bands.push(set);
+    }
+    Module.demoPage.setBands(bands);
+  },
+
+  web_audioStart: function (rate) {
+    var page = Module.demoPage;
+    var ctx = page.audio;
+    if (!ctx) return 0;
+    page.audioRate = rate;
+    // A little room before the first sample, for the first chunks to arrive.
+    page.audioStart = ctx.currentTime + 0.05;
+    return 1;
+  },
+
+  web_audioQueue: function (samples, frames, firstFrame) {
+    var page = Module.demoPage;
+    var ctx = page.audio;
+    var rate = page.audioRate;
+    var buffer = ctx.createBuffer(2, frames, rate);
+    var left = buffer.getChannelData(0);
+    var right = buffer.getChannelData(1);
+    var base = samples >> 1;
+    for (var i = 0; i < frames; ++i) {
+      left[i] = HEAP16[base + 2 * i] / 32768;
+      right[i] = HEAP16[base + 2 * i + 1] / 32768;
+    }
+    var source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(ctx.destination);
+    var when = page.audioStart + firstFrame / rate;
+    var now = ctx.currentTime;
+    if (when >= now) {
+      source.start(when);
+    } else if (when + frames / rate > now) {
+      // Late: play the rest from where it should be by now, so the music stays in place.
+      source.start(now, now - when);
+    }
+  },
+
+  web_audioHeardFrame: function () {
+    var page = Module.demoPage;
+    var ctx = page.audio;
+    if (!ctx || page.audioStart === undefined) return -1;
+    // The context time of the sample leaving the speakers now: the output
+    // time stamp where the browser gives one, else the render time less the
+    // output latency.
+    var heard;
+    var stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+    if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0) {
+      heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+    } else {
+      heard = ctx.currentTime - (ctx.outputLatency || ctx.baseLatency || 0);
+    }
+    return (heard - page.audioStart) * page.audioRate;
+  }
+});

@@ -1,0 +1,147 @@
+'use strict';
+// Measures the site in headless chromium (scripts/measure-web.sh runs it):
+//   - the download: demo.wasm, demo.js, index.html, data/ and the total, as
+//     stored and as gzip -9 would send them;
+//   - for each of RUNS live runs: the time from the click to the first frame
+//     (window.demoStats.firstFrameMs), the frame period's median and 95th
+//     percentile over SECONDS of running (the start pause's backlog left out),
+//     and the tab's memory: its JS heap (DevTools Performance.getMetrics), the
+//     WebAssembly memory, and the resident and proportional set sizes of the
+//     renderer process that holds the tab (the largest) and of the GPU process
+//     (SwiftShader draws there);
+//   - the load average before and after.
+// Usage: node tests/web/measure.js [--seconds N] [--runs N]
+
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
+
+const { Browser } = require('./lib/chromium.js');
+const { StaticServer } = require('./lib/server.js');
+const { requireSite } = require('./lib/site.js');
+const { frameStatistics, percentile } = require('./lib/stats.js');
+
+function option(name, fallback) {
+  const at = process.argv.indexOf(name);
+  return at >= 0 ? Number(process.argv[at + 1]) : fallback;
+}
+
+function loadAverage() {
+  return fs.readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+}
+
+function files(folder) {
+  const list = [];
+  for (const entry of fs.readdirSync(folder, { withFileTypes: true })) {
+    const full = path.join(folder, entry.name);
+    if (entry.isDirectory()) list.push(...files(full));
+    else list.push(full);
+  }
+  return list;
+}
+
+function sizes(site) {
+  const groups = { wasm: [], js: [], html: [], data: [], other: [] };
+  for (const file of files(site)) {
+    const relative = path.relative(site, file);
+    if (relative.startsWith(`data${path.sep}`)) groups.data.push(file);
+    else if (relative.endsWith('.wasm')) groups.wasm.push(file);
+    else if (relative.endsWith('.js')) groups.js.push(file);
+    else if (relative.endsWith('.html')) groups.html.push(file);
+    else groups.other.push(file);
+  }
+  const result = {};
+  let total = 0;
+  let totalGzip = 0;
+  for (const [group, list] of Object.entries(groups)) {
+    let bytes = 0;
+    let gzip = 0;
+    for (const file of list) {
+      const content = fs.readFileSync(file);
+      bytes += content.length;
+      gzip += zlib.gzipSync(content, { level: 9 }).length;
+    }
+    result[group] = { files: list.length, bytes, gzip };
+    total += bytes;
+    totalGzip += gzip;
+  }
+  result.total = { bytes: total, gzip: totalGzip };
+  return result;
+}
+
+const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
+
+async function liveRun(browser, server, seconds) {
+  const page = await browser.newPage();
+  try {
+    await page.goto(server.url('index.html'));
+    await page.waitForState(['waiting']);
+    await page.click();
+    await page.waitFor('window.demoStats && window.demoStats.frames.length > 0 && window.demoStats.firstFrameMs !== undefined', { timeoutMs: 60000 });
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const firstFrameMs = await page.evaluate('window.demoStats.firstFrameMs');
+    const frames = await page.evaluate('window.demoStats.frames');
+    const metrics = await page.metrics();
+    const wasmBytes = await page.evaluate(`(() => {
+      const m = typeof Module !== 'undefined' ? Module : null;
+      if (m && m.HEAPU8) return m.HEAPU8.length;
+      if (m && m.wasmMemory) return m.wasmMemory.buffer.byteLength;
+      if (typeof wasmMemory !== 'undefined') return wasmMemory.buffer.byteLength;
+      return null;
+    })()`).catch(() => null);
+    const processes = browser.processes();
+    const renderer = processes.filter((p) => p.type === 'renderer').sort((a, b) => b.pssKb - a.pssKb)[0];
+    const gpu = processes.find((p) => p.type === 'gpu-process');
+    const state = await page.state();
+    return { firstFrameMs, stats: frameStatistics(frames), frames: frames.length, metrics, wasmBytes, renderer, gpu, state };
+  } finally {
+    await page.close();
+  }
+}
+
+async function main() {
+  const seconds = option('--seconds', 30);
+  const runs = option('--runs', 1);
+  const site = requireSite();
+  console.log(`Load average before: ${loadAverage()} (${require('node:os').cpus().length} cores)`);
+
+  const size = sizes(site);
+  console.log('Download (as stored; gzip -9 in brackets):');
+  for (const group of ['wasm', 'js', 'html', 'data', 'other']) {
+    if (size[group].files) console.log(`  ${group.padEnd(5)} ${mb(size[group].bytes)} (${mb(size[group].gzip)}), ${size[group].files} file(s)`);
+  }
+  console.log(`  total ${mb(size.total.bytes)} (${mb(size.total.gzip)})`);
+
+  const server = await StaticServer.start(site);
+  const browser = await Browser.launch();
+  const firsts = [];
+  const medians = [];
+  const p95s = [];
+  try {
+    for (let run = 1; run <= runs; ++run) {
+      const r = await liveRun(browser, server, seconds);
+      firsts.push(r.firstFrameMs);
+      medians.push(r.stats.median);
+      p95s.push(r.stats.p95);
+      console.log(`Run ${run} (${seconds} s watched, state ${r.state}):`);
+      console.log(`  click to first frame: ${r.firstFrameMs.toFixed(0)} ms (window.demoStats.firstFrameMs)`);
+      console.log(`  frames: ${r.frames} (backlog ${r.stats.backlog}); period median ${r.stats.median.toFixed(1)} ms, p95 ${r.stats.p95.toFixed(1)} ms, max ${r.stats.periods[r.stats.periods.length - 1].toFixed(1)} ms`);
+      console.log(`  memory: JS heap ${mb(r.metrics.JSHeapUsedSize)} used of ${mb(r.metrics.JSHeapTotalSize)}; WebAssembly memory ${r.wasmBytes === null ? 'not visible' : mb(r.wasmBytes)}`);
+      if (r.renderer) console.log(`  renderer process (the tab): RSS ${mb(r.renderer.rssKb * 1024)}, PSS ${mb(r.renderer.pssKb * 1024)}`);
+      if (r.gpu) console.log(`  GPU process (SwiftShader): RSS ${mb(r.gpu.rssKb * 1024)}, PSS ${mb(r.gpu.pssKb * 1024)}`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+  if (runs > 1) {
+    const sorted = (list) => [...list].sort((a, b) => a - b);
+    console.log(`Over ${runs} runs (medians): click to first frame ${percentile(sorted(firsts), 0.5).toFixed(0)} ms, period median ${percentile(sorted(medians), 0.5).toFixed(1)} ms, p95 ${percentile(sorted(p95s), 0.5).toFixed(1)} ms`);
+  }
+  console.log(`Load average after: ${loadAverage()}`);
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});
