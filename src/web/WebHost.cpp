@@ -1,8 +1,8 @@
 #include "WebHost.h"
 
+#include "BandReader.h"
 #include "WebAudioOut.h"
 #include "WebPage.h"
-#include "WebScroller.h"
 
 #include <emscripten.h>
 
@@ -15,9 +15,9 @@ const double YIELD_EVERY_MS = 50.0;
 
 } // namespace
 
-WebHost::WebHost(WebAudioOut& audio, const WebScroller* scroller)
+WebHost::WebHost(WebAudioOut& audio, const BandReader* bands)
     : audio(audio)
-    , scroller(scroller)
+    , bandReader(bands)
     , heardMs(-1)
     , chunkMs(-1)
     , lastYieldMs(emscripten_get_now())
@@ -60,8 +60,8 @@ void WebHost::showFrame()
 {
     WindowHost::showFrame();
     float bands[4] = { 0, 0, 0, 0 };
-    if (scroller)
-        scroller->bands(bands);
+    if (bandReader)
+        bandReader->bands(bands);
     web_frameShown(bands[0], bands[1], bands[2], bands[3], heardMs, chunkMs);
     if (emscripten_get_now() - lastYieldMs >= YIELD_EVERY_MS) {
         emscripten_sleep(0);

@@ -11,17 +11,17 @@
 //     the browser show one of them now and then;
 //   - a failure the page has seen ends the run as a quit does.
 //
-// Uses the caller's WebAudioOut and scroller. Main thread, GL context current.
+// Uses the caller's WebAudioOut and BandReader. Main thread, GL context current.
 
 #include "WindowHost.h"
 
+class BandReader;
 class WebAudioOut;
-class WebScroller;
 
 class WebHost : public WindowHost {
 public:
-    // `scroller` may be null (no statistics of the bands then).
-    WebHost(WebAudioOut& audio, const WebScroller* scroller);
+    // `bands` may be null (no statistics of the bands then).
+    WebHost(WebAudioOut& audio, const BandReader* bands);
 
     bool waitEvent(SDL_Event& event) override;
     bool pollEvent(SDL_Event& event) override;
@@ -34,7 +34,7 @@ private:
     static void quitEvent(SDL_Event& event);
 
     WebAudioOut& audio;
-    const WebScroller* scroller;
+    const BandReader* bandReader;
     // The music time heard and the start of the chunk the effects got, for
     // the frame about to be drawn.
     double heardMs;

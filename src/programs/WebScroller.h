@@ -7,15 +7,16 @@
 //
 // Main thread, as CScroller.
 
+#include "BandReader.h"
 #include "CScroller.h"
 
-class WebScroller : public CScroller {
+class WebScroller : public CScroller, public BandReader {
 public:
     explicit WebScroller(SDL_Surface* screen);
 
     // The four band levels the analyser left last: what the sprites show after
     // an update() that used them.
-    void bands(float out[BANDS]) const;
+    void bands(float out[BANDS]) const override;
     // Lets the post-mix effect leave a new set, as a drawn frame does.
     void releaseBands();
 };
