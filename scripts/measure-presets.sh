@@ -11,7 +11,8 @@
 # capture's file adds its AAC audio (192 kb/s, 1.44 MB per minute).
 #
 # Usage: scripts/measure-presets.sh [--to SECONDS] [--crf VALUE] [CANDIDATE...]
-#   CANDIDATE: PRESET or PRESET/TUNE, e.g. veryfast superfast/animation
+#   CANDIDATE: PRESET[/TUNE][@CRF], e.g. veryfast superfast/animation
+#   superfast@24 (CRF: the --crf value, default 20, unless given)
 #   (default: veryfast faster superfast veryfast/animation superfast/animation
 #   veryfast/film); --to: the part of the demo to use (default: all of it).
 set -euo pipefail
@@ -41,25 +42,29 @@ echo "Machine: $(nproc) cores, load average before the run: $(cut -d' ' -f1-3 /p
 echo "Reference: (cd build && ./capture ${to[*]:+${to[*]} }--crf 0 --preset ultrafast REF.mkv), decoded to raw frames"
 (cd "$build" && ./capture "${to[@]}" --crf 0 --preset ultrafast "$work/ref.mkv" 2>"$work/log") \
     || { cat "$work/log"; exit 1; }
-ffmpeg -v error -i "$work/ref.mkv" -map 0:v -f rawvideo -pix_fmt yuv420p "$work/ref.yuv"
+ffmpeg -v error -i "$work/ref.mkv" -map 0:v -fps_mode passthrough -f rawvideo -pix_fmt yuv420p "$work/ref.yuv"
 rate=$(ffprobe -v error -select_streams v -show_entries stream=r_frame_rate -of csv=p=0 "$work/ref.mkv")
 frames=$(($(stat -c %s "$work/ref.yuv") / (1024 * 768 * 3 / 2)))
 seconds=$(awk -v f="$frames" -v r="$rate" 'BEGIN { split(r, p, "/"); print f * p[2] / p[1] }')
 raw=(-f rawvideo -pix_fmt yuv420p -s 1024x768 -r "$rate" -i "$work/ref.yuv")
-echo "  $frames frames, $seconds s of video at $rate frames per second, CRF $crf"
+echo "  $frames frames, $seconds s of video at $rate frames per second"
 
 # Reading the raw frames alone, to take off the candidates' CPU time.
 /usr/bin/time -f "%U %S" -o "$work/time" ffmpeg -v error "${raw[@]}" -f null - 
 read -r user system <"$work/time"
 base=$(awk -v u="$user" -v s="$system" 'BEGIN { print u + s }')
 
-printf "  %-22s %10s %12s %10s %14s\n" "preset/tune" "MB/min" "SSIM (All)" "SSIM dB" "x264 ms/frame"
+printf "  %-22s %10s %12s %10s %14s\n" "preset/tune@CRF" "MB/min" "SSIM (All)" "SSIM dB" "x264 ms/frame"
 for candidate in "${candidates[@]}"; do
-    preset=${candidate%%/*}
+    settings=${candidate%@*}
+    rate_factor=$crf
+    [ "$candidate" != "$settings" ] && rate_factor=${candidate##*@}
+    preset=${settings%%/*}
     tune=()
-    [ "$candidate" != "$preset" ] && tune=(-tune "${candidate#*/}")
+    [ "$settings" != "$preset" ] && tune=(-tune "${settings#*/}")
+    candidate="$settings@$rate_factor"
     /usr/bin/time -f "%U %S" -o "$work/time" ffmpeg -v error -y "${raw[@]}" -c:v libx264 -preset "$preset" \
-        "${tune[@]}" -crf "$crf" -threads 4 -flags +bitexact -fflags +bitexact "$work/out.mkv"
+        "${tune[@]}" -crf "$rate_factor" -threads 4 -flags +bitexact -fflags +bitexact "$work/out.mkv"
     read -r user system <"$work/time"
     bytes=$(ffprobe -v error -select_streams v -show_entries packet=size -of csv=p=0 "$work/out.mkv" \
         | awk '{ s += $1 } END { print s }')

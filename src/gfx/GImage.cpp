@@ -79,7 +79,9 @@ void GImage::render()
     //   texel replaces the colour instead;
     // - where every pixel centre falls on a texel centre (an unscaled,
     //   unturned picture on whole pixels), linear filtering gives the texel
-    //   itself, so the nearest texel is taken instead.
+    //   itself, so the nearest texel is taken instead;
+    // - texels that are only opaque or clear (the scroller's words) are
+    //   drawn with the alpha test instead of blending.
     // The GL state that the quad leaves behind stays as described above.
     GLfloat color[4];
     glGetFloatv(GL_CURRENT_COLOR, color);
@@ -96,14 +98,32 @@ void GImage::render()
     const bool replace = envMode == GL_MODULATE && color[0] == 1.0f && color[1] == 1.0f && color[2] == 1.0f
         && color[3] == 1.0f;
     const bool nearest = textured && smoothFilter && texelsOnPixels();
+    // Texels that are either opaque or clear, taken one by one (no filter
+    // mixes them), under an opaque colour: blending gives either the texel or
+    // what lies below, as the alpha test that drops the clear ones does.
+    const bool cutOut = blending && !opaque && textured && textureAlpha == GSurfacePixels::ALPHA_BINARY
+        && (!smoothFilter || nearest) && color[3] == 1.0f
+        && (envMode == GL_MODULATE || envMode == GL_REPLACE);
+    GLboolean alphaTestBefore = GL_FALSE;
+    GLint alphaFuncBefore = GL_ALWAYS;
+    GLfloat alphaRefBefore = 0.0f;
+    if (cutOut) {
+        alphaTestBefore = glIsEnabled(GL_ALPHA_TEST);
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFuncBefore);
+        glGetFloatv(GL_ALPHA_TEST_REF, &alphaRefBefore);
+    }
 
     if (blending) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        if (opaque)
+        if (opaque || cutOut)
             glDisable(GL_BLEND);
         else
             glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
+    }
+    if (cutOut) {
+        glAlphaFunc(GL_GREATER, 0.0f);
+        glEnable(GL_ALPHA_TEST);
     }
     if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -123,6 +143,11 @@ void GImage::render()
     }
     if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (cutOut) {
+        glAlphaFunc(static_cast<GLenum>(alphaFuncBefore), alphaRefBefore);
+        if (!alphaTestBefore)
+            glDisable(GL_ALPHA_TEST);
+    }
     if (blending) {
         glDisable(GL_BLEND);
         glEnable(GL_DEPTH_TEST);

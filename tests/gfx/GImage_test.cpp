@@ -205,7 +205,8 @@ TEST_F(GImageTest, StartsTexturedAndFilled)
 
 // The image draws the cheapest way that gives the same pixels (no blending
 // for an opaque picture, the texel in place of a white colour, the nearest
-// texel where texels fall on pixels) and leaves the texture's filters, the
+// texel where texels fall on pixels, the alpha test for texels that are
+// opaque or clear) and leaves the texture's filters, the
 // texture environment and blending as it found them.
 struct ShortcutCase {
     const char* name;
@@ -276,6 +277,38 @@ INSTANTIATE_TEST_SUITE_P(GImage, ShortcutTable,
         ShortcutCase {
             "OpaqueWhiteMagnified", { 1, 1, 1, 1 }, 1.5f, GL_MODULATE, 1, Rgba { 120, 100, 120, 255 } }),
     [](const ::testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GImageTest, OpaqueOrClearTexelsShowTheTexelOrWhatLiesBelowAndLeaveTheAlphaTestAsFound)
+{
+    for (bool alphaTestBefore : { false, true }) {
+        SCOPED_TRACE(alphaTestBefore ? "alpha test on before" : "alpha test off before");
+        GImage below(rect(100, 100, 40, 10));
+        below.color(1, 0, 0, 1);
+        below.draw();
+        glColor4f(1, 1, 1, 1);
+        // An opaque green texel and a clear blue one, ten pixels each.
+        GImage image(rect(100, 100, 20, 10));
+        image.addTexture(
+            testgl::makeSurface(testgl::Layout::RGBA32, 2, 1, { 0, 255, 0, 255, 0, 0, 255, 0 }), false);
+        image.setBlending(true);
+        glAlphaFunc(GL_LESS, 0.75f);
+        alphaTestBefore ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
+        image.draw();
+
+        EXPECT_TRUE(pixelIs(105, 105, kGreen, 0));
+        EXPECT_TRUE(pixelIs(115, 105, Rgba { 255, 0, 0, 255 }, 0));
+        EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, alphaTestBefore);
+        GLint func = 0;
+        GLfloat ref = 0.0f;
+        glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+        EXPECT_EQ(func, GL_LESS);
+        EXPECT_FLOAT_EQ(ref, 0.75f);
+        EXPECT_FALSE(glIsEnabled(GL_BLEND));
+        glDisable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_ALWAYS, 0.0f);
+    }
+}
 
 TEST_F(GImageTest, DrawingAllocatesNothing)
 {
