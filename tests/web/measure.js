@@ -1,7 +1,7 @@
 'use strict';
 // Measures the site in headless chromium (scripts/measure-web.sh runs it):
-//   - the download: demo.wasm, demo.js, index.html, data/ and the total, as
-//     stored and as gzip -9 would send them;
+//   - the download: the WebAssembly, the scripts, the page (HTML, CSS), data/
+//     and the total, as stored and as gzip -9 would send them;
 //   - for each of RUNS live runs: the time from the click to the first frame
 //     (window.demoStats.firstFrameMs), the frame period's median and 95th
 //     percentile over SECONDS of running (the start pause's backlog left out),
@@ -41,14 +41,13 @@ function files(folder) {
 }
 
 function sizes(site) {
-  const groups = { wasm: [], js: [], html: [], data: [], other: [] };
+  const groups = { wasm: [], js: [], page: [], data: [] };
   for (const file of files(site)) {
     const relative = path.relative(site, file);
     if (relative.startsWith(`data${path.sep}`)) groups.data.push(file);
     else if (relative.endsWith('.wasm')) groups.wasm.push(file);
     else if (relative.endsWith('.js')) groups.js.push(file);
-    else if (relative.endsWith('.html')) groups.html.push(file);
-    else groups.other.push(file);
+    else groups.page.push(file);
   }
   const result = {};
   let total = 0;
@@ -107,7 +106,7 @@ async function main() {
 
   const size = sizes(site);
   console.log('Download (as stored; gzip -9 in brackets):');
-  for (const group of ['wasm', 'js', 'html', 'data', 'other']) {
+  for (const group of ['wasm', 'js', 'page', 'data']) {
     if (size[group].files) console.log(`  ${group.padEnd(5)} ${mb(size[group].bytes)} (${mb(size[group].gzip)}), ${size[group].files} file(s)`);
   }
   console.log(`  total ${mb(size.total.bytes)} (${mb(size.total.gzip)})`);

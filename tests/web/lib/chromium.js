@@ -52,6 +52,20 @@ const COMMAND_TIMEOUT_MS = 60000;
 // WEB_TEST_DEBUG=1 logs every command and its answer on standard error.
 const DEBUG = process.env.WEB_TEST_DEBUG === '1';
 
+// The browsers this process started and has not closed. Should the process
+// end without closing them (a test runner's timeout, a signal), they are
+// killed with it rather than left running.
+const LIVE = new Set();
+process.once('exit', () => {
+  for (const browser of LIVE) browser.child.kill('SIGKILL');
+});
+for (const signal of ['SIGINT', 'SIGTERM']) {
+  process.once(signal, () => {
+    for (const browser of LIVE) browser.child.kill('SIGKILL');
+    process.kill(process.pid, signal);
+  });
+}
+
 class Browser {
   constructor(child, userDataDir) {
     this.child = child;
@@ -96,6 +110,8 @@ class Browser {
       stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'],
     });
     const browser = new Browser(child, userDataDir);
+    LIVE.add(browser);
+    child.once('exit', () => LIVE.delete(browser));
     await browser.send('Target.setDiscoverTargets', { discover: true });
     return browser;
   }
@@ -303,9 +319,15 @@ class Page {
 
   // Polls `expression` until it is truthy and returns its value; throws after
   // `timeoutMs` with `describeState`'s value, to show where the page stood.
-  async waitFor(expression, { timeoutMs = 60000, intervalMs = 100, describeState = 'document.body && document.body.dataset.state' } = {}) {
+  // With `stopOnUncaught`, an uncaught exception in the page throws at once.
+  async waitFor(expression, { timeoutMs = 60000, intervalMs = 100, describeState = 'document.body && document.body.dataset.state', stopOnUncaught = false } = {}) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
+      const uncaught = this.errors.find((error) => error.startsWith('uncaught: '));
+      if (stopOnUncaught && uncaught) {
+        const state = await this.evaluate(describeState).catch((error) => error.message);
+        throw new Error(`the page threw before ${expression}: ${uncaught.slice(10)} (its state: ${JSON.stringify(state)})`);
+      }
       // A page that keeps its thread busy (a still drawn in one go) answers
       // late: wait for the answer as long as for the condition itself.
       const value = await this.evaluate(expression, Math.max(deadline - Date.now(), 0) + this.timeoutMs);
@@ -323,10 +345,12 @@ class Page {
     return this.evaluate('document.body ? document.body.dataset.state : undefined');
   }
 
-  // Waits until the page's state is one of `states` and returns it.
+  // Waits until the page's state is one of `states` and returns it. An
+  // exception that the page does not catch ends the wait at once: the page
+  // may never reach a state after it.
   waitForState(states, timeoutMs = 60000) {
     const list = JSON.stringify([].concat(states));
-    return this.waitFor(`${list}.includes(document.body && document.body.dataset.state) && document.body.dataset.state`, { timeoutMs });
+    return this.waitFor(`${list}.includes(document.body && document.body.dataset.state) && document.body.dataset.state`, { timeoutMs, stopOnUncaught: true });
   }
 
   // One key press (down and up), e.g. press('Escape').
