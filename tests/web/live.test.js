@@ -1,8 +1,9 @@
 'use strict';
-// A live run in headless chromium: the page waits for a gesture, Enter starts
-// the demo, frames come at the frame timer's pace, the sprites change size
-// with the music, Escape ends the run, and the console shows the program's
-// lines and no error. The frame period's median and 95th percentile are
+// A live run in headless chromium: the page waits for a gesture (or, with
+// ?autostart=1, starts without one), Enter starts the demo, frames come at
+// the frame timer's pace, the sprites change size with the music, Escape ends
+// the run, and the console shows the program's lines and no error. The frame
+// period's median and 95th percentile are
 // reported (scripts/measure-web.sh measures them on their own); the test
 // only checks that the frames are paced by the timer, neither drawn at the
 // browser's display rate nor stalled.
@@ -69,6 +70,20 @@ describe('a live run', () => {
       await page.waitFor('document.body.dataset.state === "ended"');
       const lines = page.console.map((entry) => entry.text);
       assert.ok(lines.some((line) => line.includes('Exited cleanly')), `the console shows "Exited cleanly": ${JSON.stringify(lines.slice(-5))}`);
+      assert.deepEqual(page.errors, [], 'the console shows no error');
+    } finally {
+      await page.close();
+    }
+  });
+
+  test('?autostart=1 starts without a gesture', { timeout: 120000 }, async () => {
+    const page = await browser.newPage();
+    try {
+      await page.goto(server.url('index.html?autostart=1'));
+      assert.equal(await page.waitForState(['running', 'error'], 30000), 'running');
+      await page.waitFor('window.demoStats && window.demoStats.frames.length > 10', { timeoutMs: 30000 });
+      await page.press('Escape');
+      assert.equal(await page.waitForState(['ended', 'error'], 10000), 'ended');
       assert.deepEqual(page.errors, [], 'the console shows no error');
     } finally {
       await page.close();
