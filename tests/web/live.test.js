@@ -3,10 +3,9 @@
 // ?autostart=1, starts without one), Enter starts the demo, frames come at
 // the frame timer's pace, the sprites change size with the music, Escape ends
 // the run, and the console shows the program's lines and no error. The frame
-// period's median and 95th percentile are
-// reported (scripts/measure-web.sh measures them on their own); the test
-// only checks that the frames are paced by the timer, neither drawn at the
-// browser's display rate nor stalled.
+// period's median and 95th percentile are reported (scripts/measure-web.sh
+// measures them on their own); the test only checks that the frames are paced
+// by the timer, neither drawn at the browser's display rate nor stalled.
 
 const assert = require('node:assert/strict');
 const { after, before, describe, test } = require('node:test');
