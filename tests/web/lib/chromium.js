@@ -73,7 +73,6 @@ class Browser {
     this.nextId = 1;
     this.pending = new Map();
     this.sessions = new Map();
-    this.listeners = new Set();
     this.exited = false;
     this.stderr = '';
     this.buffer = '';
@@ -112,7 +111,8 @@ class Browser {
     const browser = new Browser(child, userDataDir);
     LIVE.add(browser);
     child.once('exit', () => LIVE.delete(browser));
-    await browser.send('Target.setDiscoverTargets', { discover: true });
+    // The first answer says the pipe works.
+    await browser.send('Browser.getVersion');
     return browser;
   }
 
@@ -141,7 +141,6 @@ class Browser {
     }
     const session = message.sessionId ? this.sessions.get(message.sessionId) : null;
     if (session) session.emit(message.method, message.params);
-    for (const listener of this.listeners) listener(message.method, message.params);
   }
 
   // Sends one command (to the browser, or to a page's session) and resolves
