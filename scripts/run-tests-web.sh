@@ -8,6 +8,8 @@
 #   live     a run started by Enter, paced, music-reactive, ended by Escape
 #   failures a withheld picture, withheld music, no WebGL
 #   support  the tests' own PNG reader, server and DevTools driver
+# Before them, tests/web_text/run-wasm.sh checks that the text layer built for
+# WebAssembly draws every scroller word as the native SDL_ttf does.
 # Further arguments go to node --test, e.g.
 #   bash scripts/run-tests-web.sh --test-name-pattern=break
 # WEB_TEST_SKIP_BUILD=1 runs the tests on the trees as they stand.
@@ -41,6 +43,9 @@ if [ "$node_major" -lt 20 ]; then
   echo "The browser tests need node 20 or later (node:test); this is $(node --version)" >&2
   exit 1
 fi
+
+echo "== the text layer in WebAssembly against SDL_ttf (under node)"
+bash tests/web_text/run-wasm.sh "$root/build"
 
 echo "== browser tests (headless chromium $(/usr/bin/chromium --version 2>/dev/null | awk '{print $2}'))"
 # One test file at a time: each drives a browser that wants both cores.

@@ -4,6 +4,16 @@
 
 namespace {
 
+// Whether the GL answers for the current colour, the texture environment and a
+// texture level's size. The browser's build draws through emscripten's
+// emulation of the fixed pipeline, where these queries fail or throw: it takes
+// none of the cheaper ways below and draws every quad the full way.
+#ifdef __EMSCRIPTEN__
+constexpr bool CAN_QUERY_GL_STATE = false;
+#else
+constexpr bool CAN_QUERY_GL_STATE = true;
+#endif
+
 // A window-space point of a quad corner.
 struct WindowPoint {
     double x;
@@ -83,18 +93,14 @@ void GImage::render()
     // - texels that are only opaque or clear (the scroller's words) are
     //   drawn with the alpha test instead of blending.
     // The GL state that the quad leaves behind stays as described above.
-    //
-    // The browser's build draws through emscripten's emulation of the fixed
-    // pipeline, which cannot tell the current colour or a texture level's size
-    // (the queries fail or throw there): it takes none of the shortcuts.
     GLfloat color[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     const bool textured = hasTexture && textureEnabled;
     GLint envMode = 0;
-#ifndef __EMSCRIPTEN__
-    glGetFloatv(GL_CURRENT_COLOR, color);
-    if (textured)
-        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-#endif
+    if (CAN_QUERY_GL_STATE) {
+        glGetFloatv(GL_CURRENT_COLOR, color);
+        if (textured)
+            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+    }
     // Modulating or replacing, an opaque texel under an opaque colour stays
     // opaque (other modes may take alpha from elsewhere).
     const bool opaque = color[3] == 1.0f
@@ -103,11 +109,7 @@ void GImage::render()
                 && (envMode == GL_MODULATE || envMode == GL_REPLACE)));
     const bool replace = envMode == GL_MODULATE && color[0] == 1.0f && color[1] == 1.0f && color[2] == 1.0f
         && color[3] == 1.0f;
-#ifndef __EMSCRIPTEN__
-    const bool nearest = textured && smoothFilter && texelsOnPixels();
-#else
-    const bool nearest = false;
-#endif
+    const bool nearest = CAN_QUERY_GL_STATE && textured && smoothFilter && texelsOnPixels();
     // Texels that are either opaque or clear, taken one by one (no filter
     // mixes them), under an opaque colour: blending gives either the texel or
     // what lies below, as the alpha test that drops the clear ones does.

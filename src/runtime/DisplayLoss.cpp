@@ -1,6 +1,7 @@
 #include "DisplayLoss.h"
 
 #include <X11/Xlib.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,4 +21,12 @@ int onDisplayLost(Display* display)
 
 } // namespace
 
-void endOnDisplayLoss() { XSetIOErrorHandler(onDisplayLost); }
+void endOnDisplayLoss()
+{
+    // A request written to a server that has gone away raises SIGPIPE, whose
+    // default action ends the process silently, before Xlib sees the error.
+    // Ignored, the write fails with EPIPE and Xlib calls the handler above,
+    // whichever comes first: a read that finds the connection closed or a write.
+    signal(SIGPIPE, SIG_IGN);
+    XSetIOErrorHandler(onDisplayLost);
+}
