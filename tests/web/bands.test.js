@@ -19,11 +19,10 @@
 // levels from another block of the chunk, fail both by far.
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Browser } = require('./lib/chromium.js');
-const { StaticServer } = require('./lib/server.js');
-const { nativeBandLevels, requireSite } = require('./lib/site.js');
+const { serveSiteToBrowser } = require('./lib/session.js');
+const { nativeBandLevels } = require('./lib/site.js');
 
 const FLOAT_SLACK = 1e-3;
 const AGREEING_SHARE = 0.95;
@@ -41,18 +40,7 @@ function allowedChange(magnitudes) {
 }
 
 describe('band levels equal the native analyser\'s', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await StaticServer.start(requireSite());
-    browser = await Browser.launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const session = serveSiteToBrowser();
 
   test('every chunk of the music and the silence after it', { timeout: 600000 }, async (t) => {
     const length = nativeBandLevels(0, 0).musicChunks;
@@ -60,11 +48,11 @@ describe('band levels equal the native analyser\'s', () => {
     const native = nativeBandLevels(0, count).chunks;
     assert.equal(native.length, count);
 
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     page.timeoutMs = BANDS_TIMEOUT_MS;
     let levels;
     try {
-      await page.goto(server.url(`index.html?bands=0,${count}`));
+      await page.goto(session.server.url(`index.html?bands=0,${count}`));
       const state = await page.waitForState(['still', 'error'], BANDS_TIMEOUT_MS);
       const message = await page.evaluate('document.getElementById("message") ? document.getElementById("message").textContent : null');
       assert.equal(state, 'still', `the page ended in ${state}: ${message}`);

@@ -8,34 +8,21 @@
 // by the timer, neither drawn at the browser's display rate nor stalled.
 
 const assert = require('node:assert/strict');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Browser } = require('./lib/chromium.js');
-const { StaticServer } = require('./lib/server.js');
-const { requireSite } = require('./lib/site.js');
+const { serveSiteToBrowser } = require('./lib/session.js');
 const { frameStatistics } = require('./lib/stats.js');
 
 // How long to watch the running demo, after its first frame.
 const WATCH_MS = 12000;
 
 describe('a live run', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await StaticServer.start(requireSite());
-    browser = await Browser.launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const session = serveSiteToBrowser();
 
   test('starts on Enter, runs paced and music-reactive, ends on Escape, without errors', { timeout: 180000 }, async (t) => {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     try {
-      await page.goto(server.url('index.html'));
+      await page.goto(session.server.url('index.html'));
       assert.equal(await page.waitForState(['waiting', 'error']), 'waiting');
       const invitation = await page.evaluate('document.getElementById("message").textContent');
       assert.match(invitation, /click|Enter|Space/i, 'the page asks for a gesture');
@@ -76,9 +63,9 @@ describe('a live run', () => {
   });
 
   test('?autostart=1 starts without a gesture', { timeout: 120000 }, async () => {
-    const page = await browser.newPage();
+    const page = await session.browser.newPage();
     try {
-      await page.goto(server.url('index.html?autostart=1'));
+      await page.goto(session.server.url('index.html?autostart=1'));
       assert.equal(await page.waitForState(['running', 'error'], 30000), 'running');
       await page.waitFor('window.demoStats && window.demoStats.frames.length > 10', { timeoutMs: 30000 });
       await page.press('Escape');

@@ -20,13 +20,12 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { after, before, describe, test } = require('node:test');
+const { describe, test } = require('node:test');
 
-const { Browser } = require('./lib/chromium.js');
 const { blockDifferences, findWordTexels, pixelDifferences, wordTexelsAt } = require('./lib/compare.js');
 const { readPng } = require('./lib/png.js');
-const { StaticServer } = require('./lib/server.js');
-const { nativeStill, requireSite } = require('./lib/site.js');
+const { serveSiteToBrowser } = require('./lib/session.js');
+const { nativeStill } = require('./lib/site.js');
 
 const MEAN_TOLERANCE = 0.25;
 const PIXEL_THRESHOLD = 24;
@@ -44,29 +43,18 @@ const MOMENTS = [
 const STILL_TIMEOUT_MS = 300000;
 
 describe('still frames equal the native capture', () => {
-  let server;
-  let browser;
-
-  before(async () => {
-    server = await StaticServer.start(requireSite());
-    browser = await Browser.launch();
-  });
-
-  after(async () => {
-    if (browser) await browser.close();
-    if (server) await server.close();
-  });
+  const session = serveSiteToBrowser();
 
   for (const moment of MOMENTS) {
     test(`?at=${moment.at}: ${moment.name}`, { timeout: STILL_TIMEOUT_MS + 120000 }, async (t) => {
       const reference = readPng(fs.readFileSync(nativeStill(moment.at)));
 
-      const page = await browser.newPage();
+      const page = await session.browser.newPage();
       // The page's thread stays busy while the GPU process draws the frames
       // that the still mode queued, also after the state says still.
       page.timeoutMs = STILL_TIMEOUT_MS;
       try {
-        await page.goto(server.url(`index.html?at=${moment.at}`));
+        await page.goto(session.server.url(`index.html?at=${moment.at}`));
         const state = await page.waitForState(['still', 'error'], STILL_TIMEOUT_MS);
         const message = await page.evaluate('document.getElementById("message") ? document.getElementById("message").textContent : null');
         assert.equal(state, 'still', `the page ended in ${state}: ${message}`);
