@@ -81,15 +81,16 @@ std::string firstDifference(const SDL_Surface* expected, const SolidText& actual
     return out.str();
 }
 
-TEST_P(FontFaceTest, RendersAsSdlTtfSolid)
+// Draws `text` both ways and compares sizes, palettes, every byte and the
+// measured size.
+void expectSameAsSdlTtf(TTF_Font* reference, FontFace* face, const std::string& text, SDL_Color color)
 {
-    const TextCase& c = GetParam();
-    SDL_Surface* expected = TTF_RenderUTF8_Solid(reference, c.text.c_str(), c.color);
+    SCOPED_TRACE("text \"" + text + "\"");
+    SDL_Surface* expected = TTF_RenderUTF8_Solid(reference, text.c_str(), color);
     ASSERT_NE(expected, nullptr) << TTF_GetError();
     SolidText actual;
     std::string error;
-    const bool drawn
-        = face->renderSolid(c.text, FontColor { c.color.r, c.color.g, c.color.b }, actual, error);
+    const bool drawn = face->renderSolid(text, FontColor { color.r, color.g, color.b }, actual, error);
     ASSERT_TRUE(drawn) << error;
 
     EXPECT_EQ(actual.width, expected->w);
@@ -110,13 +111,19 @@ TEST_P(FontFaceTest, RendersAsSdlTtfSolid)
 
     int width = -1;
     int height = -1;
-    ASSERT_EQ(TTF_SizeUTF8(reference, c.text.c_str(), &width, &height), 0);
+    ASSERT_EQ(TTF_SizeUTF8(reference, text.c_str(), &width, &height), 0);
     int faceWidth = -2;
     int faceHeight = -2;
-    ASSERT_TRUE(face->size(c.text, faceWidth, faceHeight, error)) << error;
+    ASSERT_TRUE(face->size(text, faceWidth, faceHeight, error)) << error;
     EXPECT_EQ(faceWidth, width);
     EXPECT_EQ(faceHeight, height);
     SDL_FreeSurface(expected);
+}
+
+TEST_P(FontFaceTest, RendersAsSdlTtfSolid)
+{
+    const TextCase& c = GetParam();
+    expectSameAsSdlTtf(reference, face, c.text, c.color);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, FontFaceTest, ::testing::ValuesIn(webtext::textCases()),
@@ -142,20 +149,46 @@ TEST_F(FontFaceTest, RefusesTheEmptyTextAsSdlTtfDoes)
     EXPECT_EQ(untouched.width, 7);
 }
 
-// The table's edge cases reach what they are meant to: a character the font
-// lacks, a glyph reaching left of the pen, one above the ascent, one wider
-// than its advance.
-TEST_F(FontFaceTest, EdgeCasesReachTheirGlyphs)
+// Glyphs at the edges of the layout rules, whichever they are in the font at
+// hand (the font and FreeType differ between releases): one reaching left of
+// the pen, one above the ascent, one below the descent, one wider than its
+// advance, each drawn first and between others. The table's missing glyph is
+// one the font lacks.
+TEST_F(FontFaceTest, EdgeGlyphsOfTheFontRenderAsSdlTtf)
 {
     EXPECT_EQ(TTF_GlyphIsProvided(reference, 0x4e2d), 0);
-    EXPECT_NE(TTF_GlyphIsProvided(reference, 0x416), 0);
-    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
-    ASSERT_EQ(TTF_GlyphMetrics(reference, 'A', &minX, &maxX, &minY, &maxY, &advance), 0);
-    EXPECT_LT(minX, 0);
-    ASSERT_EQ(TTF_GlyphMetrics(reference, 0x208, &minX, &maxX, &minY, &maxY, &advance), 0);
-    EXPECT_GT(maxY, TTF_FontAscent(reference));
-    ASSERT_EQ(TTF_GlyphMetrics(reference, 0x10f, &minX, &maxX, &minY, &maxY, &advance), 0);
-    EXPECT_GT(maxX, advance);
+    struct Edge {
+        const char* what;
+        bool (*has)(int minX, int maxX, int minY, int maxY, int advance, TTF_Font* font);
+    };
+    const Edge edges[] = {
+        { "reaching left of the pen", [](int minX, int, int, int, int, TTF_Font*) { return minX < 0; } },
+        { "above the ascent",
+            [](int, int, int, int maxY, int, TTF_Font* font) { return maxY > TTF_FontAscent(font); } },
+        { "below the descent",
+            [](int, int, int minY, int, int, TTF_Font* font) { return minY < TTF_FontDescent(font); } },
+        { "wider than its advance",
+            [](int, int maxX, int, int, int advance, TTF_Font*) { return maxX > advance; } },
+    };
+    for (const Edge& edge : edges) {
+        SCOPED_TRACE(edge.what);
+        // Latin, Greek and Cyrillic: where a monospaced font bends its rules.
+        std::uint16_t found = 0;
+        for (std::uint16_t code = 0x21; code < 0x500 && !found; ++code) {
+            int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+            if (TTF_GlyphIsProvided(reference, code)
+                && TTF_GlyphMetrics(reference, code, &minX, &maxX, &minY, &maxY, &advance) == 0
+                && edge.has(minX, maxX, minY, maxY, advance, reference))
+                found = code;
+        }
+        ASSERT_NE(found, 0) << "no such glyph in the font";
+        char glyph[4] = {};
+        glyph[0] = static_cast<char>(found < 0x80 ? found : 0xc0 | (found >> 6));
+        if (found >= 0x80)
+            glyph[1] = static_cast<char>(0x80 | (found & 0x3f));
+        expectSameAsSdlTtf(reference, face, std::string(glyph) + "b" + glyph, webtext::FACE);
+        expectSameAsSdlTtf(reference, face, std::string("a") + glyph + glyph, webtext::SHADOW);
+    }
 }
 
 TEST(FontFaceOpen, FailsOnBytesThatAreNoFont)
