@@ -80,8 +80,11 @@ prefix_of() { echo "$LIBS_ROOT/$1-$(source_version "$1")"; }
 fetch() {
   local pkg="$1" version="$2" work="$3"
   mkdir -p "$work"
-  (cd "$work" && apt-get source -q --download-only "$pkg=$version" >&2 &&
-    dpkg-source -x ./*.dsc src >&2)
+  if ! (cd "$work" && apt-get source -q --download-only "$pkg=$version" >&2 &&
+    dpkg-source -x ./*.dsc src >&2); then
+    echo "The source of $pkg $version is not to be had from this machine's apt sources" >&2
+    return 1
+  fi
   echo "$work/src"
 }
 

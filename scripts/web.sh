@@ -35,10 +35,13 @@ while [ $# -gt 0 ]; do
 done
 
 scripts/install-deps.sh
+# The libraries' folders, one "package folder" line each; a library that cannot
+# be built ends the build here.
+libs=$(scripts/web-libs.sh)
 declare -A prefix
 while read -r package folder; do
   prefix[$package]="$folder"
-done < <(scripts/web-libs.sh)
+done <<<"$libs"
 # shellcheck source=scripts/web-env.sh
 source scripts/web-env.sh
 
