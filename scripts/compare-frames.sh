@@ -12,6 +12,8 @@
 #             every 10th and its last (403).
 #
 # Usage: scripts/compare-frames.sh [BASE]   (default BASE: f3b0c78)
+# SCROLLER_STEP=N compares every Nth scroller frame in place of every 50th
+# (every frame: 1; each frame takes 3 MB twice in the temporary folder).
 # The base tree is unpacked (git archive) and built under build-compare/.
 # Exit status 0 when every frame is identical, 1 otherwise.
 set -euo pipefail
@@ -35,7 +37,8 @@ cp "$root/bench/frame_dump.cpp" "$root/bench/CMakeLists.txt" "$old_src/bench/"
 cmake -S "$old_src" -B "$old_build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_BUILD_TESTS=OFF >/dev/null
 cmake --build "$old_build" --target frame-dump -j2 >/dev/null
 
-scroller_frames="0 1 2 3 352 353 354 3311 $(seq -s' ' 50 50 3300)"
+step=${SCROLLER_STEP:-50}
+scroller_frames="0 1 2 3 352 353 354 3311 $(seq -s' ' "$step" "$step" 3310)"
 tunnel_frames="0 1 2 3 4 5 403 $(seq -s' ' 10 10 400)"
 
 work=$(mktemp -d)

@@ -1,5 +1,6 @@
 #include "GImage.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -14,11 +15,16 @@ constexpr bool CAN_QUERY_GL_STATE = false;
 constexpr bool CAN_QUERY_GL_STATE = true;
 #endif
 
-// A window-space point of a quad corner.
+// A window-space point of a quad corner, or a texel-space one of its
+// texture corner.
 struct WindowPoint {
     double x;
     double y;
 };
+
+// At most this many rectangles of opaque texels are drawn in place of a quad;
+// a picture that needs more keeps the one quad (see GImage::addTexture).
+const size_t MAX_OPAQUE_RECTS = 4096;
 
 // The matrices hold single-precision floats: a pixel projection such as
 // glOrtho(0, 1024, 768, 0, -1, 1) has a scale of 2/768, which a float holds
@@ -58,7 +64,7 @@ bool toWindow(const GLfloat* modelview, const GLfloat* projection, const GLint* 
     return true;
 }
 
-// Length of an edge that runs along one window axis; -1 for a slanted edge.
+// Length of an edge that runs along one axis; -1 for a slanted edge.
 double axisLength(const WindowPoint& a, const WindowPoint& b)
 {
     if (a.x == b.x)
@@ -68,16 +74,66 @@ double axisLength(const WindowPoint& a, const WindowPoint& b)
     return -1.0;
 }
 
+// True when the four points, in order, are the corners of a rectangle whose
+// sides run along the axes.
+bool axisRectangle(const WindowPoint* p)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (axisLength(p[i], p[(i + 1) % 4]) <= 0.0)
+            return false;
+    }
+    // Opposite sides run the same way, so the sides alternate between the axes.
+    return p[1].x - p[0].x == p[2].x - p[3].x && p[1].y - p[0].y == p[2].y - p[3].y;
+}
+
 } // namespace
+
+// Where a quad on whole window pixels lies: its corners in window pixels and
+// its texture corners in texels, corner for corner.
+struct GImage::QuadOnPixels {
+    WindowPoint corner[4];
+    WindowPoint texel[4];
+    GLint viewport[4];
+    GLint texWidth;
+    GLint texHeight;
+    // Every texel covers a block of whole pixels, one pixel in oneToOne.
+    bool wholeBlocks;
+    bool oneToOne;
+};
 
 GImage::GImage(const GRectangle2D& rect)
     : vertexRect(rect)
     , texRect(GVector2D(0.0f, 0.0f), 1.0f, 1.0f)
     , blending(false)
+    , opaqueRects()
+    , opaqueRectsFound(false)
+    , rectVertices()
+    , rectTexCoords()
 {
 }
 
 GImage::~GImage() { }
+
+void GImage::addTexture(SDL_Surface* s, bool smooth)
+{
+    const SDL_Surface* before = surface;
+    GObject::addTexture(s, smooth);
+    if (surface == before)
+        return;
+    opaqueRects.clear();
+    opaqueRectsFound = false;
+    if (textureAlpha != GSurfacePixels::ALPHA_BINARY)
+        return;
+    SDL_LockSurface(surface);
+    {
+        GSurfacePixels pixels(surface);
+        opaqueRectsFound = pixels.opaqueRects(&opaqueRects, MAX_OPAQUE_RECTS);
+    }
+    SDL_UnlockSurface(surface);
+    // Room for every rectangle, so that drawing allocates nothing.
+    rectVertices.assign(8 * opaqueRects.size(), 0.0f);
+    rectTexCoords.assign(8 * opaqueRects.size(), 0.0f);
+}
 
 void GImage::render()
 {
@@ -91,13 +147,17 @@ void GImage::render()
     //   unturned picture on whole pixels), linear filtering gives the texel
     //   itself, so the nearest texel is taken instead;
     // - texels that are only opaque or clear (the scroller's words) are
-    //   drawn with the alpha test instead of blending.
-    // The GL state that the quad leaves behind stays as described above.
+    //   drawn with the alpha test instead of blending; where each texel covers
+    //   a block of whole pixels, only the rectangles of opaque texels are
+    //   drawn, without the alpha test.
+    // The colour is known only when lighting is off. The GL state that the
+    // quad leaves behind stays as described in the header.
     GLfloat color[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
     const bool textured = hasTexture && textureEnabled;
     GLint envMode = 0;
     if (CAN_QUERY_GL_STATE) {
-        glGetFloatv(GL_CURRENT_COLOR, color);
+        if (!glIsEnabled(GL_LIGHTING))
+            glGetFloatv(GL_CURRENT_COLOR, color);
         if (textured)
             glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
     }
@@ -109,18 +169,24 @@ void GImage::render()
                 && (envMode == GL_MODULATE || envMode == GL_REPLACE)));
     const bool replace = envMode == GL_MODULATE && color[0] == 1.0f && color[1] == 1.0f && color[2] == 1.0f
         && color[3] == 1.0f;
-    const bool nearest = CAN_QUERY_GL_STATE && textured && smoothFilter && texelsOnPixels();
+    const bool binary = textured && textureAlpha == GSurfacePixels::ALPHA_BINARY;
+    QuadOnPixels quad;
+    const bool onPixels = CAN_QUERY_GL_STATE && textured && (smoothFilter || binary) && placeOnPixels(&quad);
+    const bool nearest = smoothFilter && onPixels && quad.oneToOne;
     // Texels that are either opaque or clear, taken one by one (no filter
     // mixes them), under an opaque colour: blending gives either the texel or
-    // what lies below, as the alpha test that drops the clear ones does.
-    const bool cutOut = blending && !opaque && textured && textureAlpha == GSurfacePixels::ALPHA_BINARY
-        && (!smoothFilter || nearest) && color[3] == 1.0f
-        && (envMode == GL_MODULATE || envMode == GL_REPLACE);
-    GLboolean alphaTestBefore = GL_FALSE;
+    // what lies below, as an alpha test that drops the clear ones does (when
+    // no alpha test of the caller's is on).
+    const bool cutOut = blending && !opaque && binary && (!smoothFilter || nearest) && color[3] == 1.0f
+        && (envMode == GL_MODULATE || envMode == GL_REPLACE) && !glIsEnabled(GL_ALPHA_TEST);
+    // With texel edges on pixel edges no pixel centre lies on one, so each
+    // pixel of a rectangle of opaque texels shows the texel it shows in the
+    // whole quad. Lines drawn in place of filled quads would differ.
+    const bool rects = cutOut && opaqueRectsFound && onPixels && quad.wholeBlocks && !wireframe;
+    const bool alphaTest = cutOut && !rects;
     GLint alphaFuncBefore = GL_ALWAYS;
     GLfloat alphaRefBefore = 0.0f;
-    if (cutOut) {
-        alphaTestBefore = glIsEnabled(GL_ALPHA_TEST);
+    if (alphaTest) {
         glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFuncBefore);
         glGetFloatv(GL_ALPHA_TEST_REF, &alphaRefBefore);
     }
@@ -133,7 +199,7 @@ void GImage::render()
             glEnable(GL_BLEND);
         glDisable(GL_DEPTH_TEST);
     }
-    if (cutOut) {
+    if (alphaTest) {
         glAlphaFunc(GL_GREATER, 0.0f);
         glEnable(GL_ALPHA_TEST);
     }
@@ -143,9 +209,17 @@ void GImage::render()
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     }
-    glVertexPointer(2, GL_FLOAT, 0, vertexRect.raw());
-    glTexCoordPointer(2, GL_FLOAT, 0, texRect.raw());
-    glDrawArrays(GL_QUADS, 0, 4);
+    if (rects) {
+        const GLsizei count = placeOpaqueRects(quad);
+        glVertexPointer(2, GL_FLOAT, 0, rectVertices.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, rectTexCoords.data());
+        if (count > 0)
+            glDrawArrays(GL_QUADS, 0, 4 * count);
+    } else {
+        glVertexPointer(2, GL_FLOAT, 0, vertexRect.raw());
+        glTexCoordPointer(2, GL_FLOAT, 0, texRect.raw());
+        glDrawArrays(GL_QUADS, 0, 4);
+    }
     // The arrays point into this object; leave no pointer to it behind.
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
@@ -155,10 +229,9 @@ void GImage::render()
     }
     if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    if (cutOut) {
+    if (alphaTest) {
         glAlphaFunc(static_cast<GLenum>(alphaFuncBefore), alphaRefBefore);
-        if (!alphaTestBefore)
-            glDisable(GL_ALPHA_TEST);
+        glDisable(GL_ALPHA_TEST);
     }
     if (blending) {
         glDisable(GL_BLEND);
@@ -166,44 +239,131 @@ void GImage::render()
     }
 }
 
-bool GImage::texelsOnPixels() const
+bool GImage::placeOnPixels(QuadOnPixels* quad) const
 {
-    GLint texWidth = 0;
-    GLint texHeight = 0;
+    GLint& texWidth = quad->texWidth;
+    GLint& texHeight = quad->texHeight;
+    texWidth = 0;
+    texHeight = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
     if (texWidth <= 0 || texHeight <= 0)
         return false;
     GLfloat modelview[16];
     GLfloat projection[16];
-    GLint viewport[4];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
     glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_VIEWPORT, quad->viewport);
 
     const float* v = vertexRect.raw();
     const float* t = texRect.raw();
-    WindowPoint corner[4];
-    WindowPoint texel[4];
     for (int i = 0; i < 4; ++i) {
-        if (!toWindow(modelview, projection, viewport, v[2 * i], v[2 * i + 1], &corner[i]))
+        WindowPoint& corner = quad->corner[i];
+        WindowPoint& texel = quad->texel[i];
+        if (!toWindow(modelview, projection, quad->viewport, v[2 * i], v[2 * i + 1], &corner))
             return false;
-        texel[i].x = static_cast<double>(t[2 * i]) * texWidth;
-        texel[i].y = static_cast<double>(t[2 * i + 1]) * texHeight;
-        if (!snapWhole(&corner[i].x) || !snapWhole(&corner[i].y) || !snapWhole(&texel[i].x)
-            || !snapWhole(&texel[i].y))
+        texel.x = static_cast<double>(t[2 * i]) * texWidth;
+        texel.y = static_cast<double>(t[2 * i + 1]) * texHeight;
+        if (!snapWhole(&corner.x) || !snapWhole(&corner.y) || !snapWhole(&texel.x) || !snapWhole(&texel.y))
             return false;
     }
-    // A rectangle on whole pixels whose sides are as many pixels long as the
-    // texels they show: each pixel centre lies on a texel centre.
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        const double pixels = axisLength(corner[i], corner[j]);
-        const double texels = axisLength(texel[i], texel[j]);
-        if (pixels <= 0.0 || pixels != texels)
-            return false;
+    if (!axisRectangle(quad->corner) || !axisRectangle(quad->texel))
+        return false;
+    // Each side as many pixels long as a whole multiple of the texels it
+    // shows: texel edges fall on pixel edges.
+    quad->wholeBlocks = true;
+    quad->oneToOne = true;
+    for (int i = 0; i < 2; ++i) {
+        const double pixels = axisLength(quad->corner[i], quad->corner[i + 1]);
+        const double texels = axisLength(quad->texel[i], quad->texel[i + 1]);
+        quad->wholeBlocks = quad->wholeBlocks && std::fmod(pixels, texels) == 0.0;
+        quad->oneToOne = quad->oneToOne && pixels == texels;
     }
     return true;
+}
+
+GLsizei GImage::placeOpaqueRects(const QuadOnPixels& quad)
+{
+    // A point of the quad at (a, b) runs from corner 0 (0, 0) towards corner 1
+    // (1, 0) and corner 3 (0, 1). The texture's sides run along the axes, so
+    // one texel axis follows a and the other b.
+    const WindowPoint& t0 = quad.texel[0];
+    const WindowPoint& t1 = quad.texel[1];
+    const WindowPoint& t3 = quad.texel[3];
+    const bool aAlongX = t1.y == t0.y;
+    const double texelsPerA = aAlongX ? t1.x - t0.x : t1.y - t0.y;
+    const double texelsPerB = aAlongX ? t3.y - t0.y : t3.x - t0.x;
+    const double shownLeft = std::min(t0.x, quad.texel[2].x);
+    const double shownRight = std::max(t0.x, quad.texel[2].x);
+    const double shownTop = std::min(t0.y, quad.texel[2].y);
+    const double shownBottom = std::max(t0.y, quad.texel[2].y);
+
+    const float* v = vertexRect.raw();
+    const WindowPoint* c = quad.corner;
+    const double viewLeft = quad.viewport[0];
+    const double viewRight = viewLeft + quad.viewport[2];
+    const double viewBottom = quad.viewport[1];
+    const double viewTop = viewBottom + quad.viewport[3];
+    // A quad wholly outside the viewport sends nothing (a scroller's words
+    // are mostly off screen).
+    if (std::max(c[0].x, c[2].x) <= viewLeft || std::min(c[0].x, c[2].x) >= viewRight
+        || std::max(c[0].y, c[2].y) <= viewBottom || std::min(c[0].y, c[2].y) >= viewTop)
+        return 0;
+
+    GLsizei count = 0;
+    for (const GSurfacePixels::TexelRect& r : opaqueRects) {
+        // The part of the rectangle that the quad shows.
+        const double left = std::max(static_cast<double>(r.left), shownLeft);
+        const double right = std::min(static_cast<double>(r.right), shownRight);
+        const double top = std::max(static_cast<double>(r.top), shownTop);
+        const double bottom = std::min(static_cast<double>(r.bottom), shownBottom);
+        if (left >= right || top >= bottom)
+            continue;
+        const double x[2] = { left, right };
+        const double y[2] = { top, bottom };
+        // Its corners as (a, b), in the order of the quad's own corners, so
+        // that each rectangle turns the way the quad does.
+        double a[2];
+        double b[2];
+        for (int k = 0; k < 2; ++k) {
+            a[k] = aAlongX ? (x[k] - t0.x) / texelsPerA : (y[k] - t0.y) / texelsPerA;
+            b[k] = aAlongX ? (y[k] - t0.y) / texelsPerB : (x[k] - t0.x) / texelsPerB;
+        }
+        const double aLow = std::min(a[0], a[1]);
+        const double aHigh = std::max(a[0], a[1]);
+        const double bLow = std::min(b[0], b[1]);
+        const double bHigh = std::max(b[0], b[1]);
+        const double aOrder[4] = { aLow, aHigh, aHigh, aLow };
+        const double bOrder[4] = { bLow, bLow, bHigh, bHigh };
+
+        // Rectangles wholly outside the viewport are not sent at all.
+        double wx[4];
+        double wy[4];
+        for (int i = 0; i < 4; ++i) {
+            wx[i] = c[0].x + aOrder[i] * (c[1].x - c[0].x) + bOrder[i] * (c[3].x - c[0].x);
+            wy[i] = c[0].y + aOrder[i] * (c[1].y - c[0].y) + bOrder[i] * (c[3].y - c[0].y);
+        }
+        const auto xRange = std::minmax({ wx[0], wx[1], wx[2], wx[3] });
+        const auto yRange = std::minmax({ wy[0], wy[1], wy[2], wy[3] });
+        if (xRange.second <= viewLeft || xRange.first >= viewRight || yRange.second <= viewBottom
+            || yRange.first >= viewTop)
+            continue;
+
+        GLfloat* vertex = &rectVertices[8 * static_cast<size_t>(count)];
+        GLfloat* texCoord = &rectTexCoords[8 * static_cast<size_t>(count)];
+        for (int i = 0; i < 4; ++i) {
+            const double ai = aOrder[i];
+            const double bi = bOrder[i];
+            vertex[2 * i] = static_cast<float>(v[0] + ai * (v[2] - v[0]) + bi * (v[6] - v[0]));
+            vertex[2 * i + 1] = static_cast<float>(v[1] + ai * (v[3] - v[1]) + bi * (v[7] - v[1]));
+            const double tx = aAlongX ? t0.x + ai * texelsPerA : t0.x + bi * texelsPerB;
+            const double ty = aAlongX ? t0.y + bi * texelsPerB : t0.y + ai * texelsPerA;
+            texCoord[2 * i] = static_cast<float>(tx / quad.texWidth);
+            texCoord[2 * i + 1] = static_cast<float>(ty / quad.texHeight);
+        }
+        ++count;
+    }
+    return count;
 }
 
 void GImage::enableStates()

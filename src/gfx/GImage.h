@@ -14,16 +14,27 @@
 
 #include "GObject.h"
 
+#include <vector>
+
 class GImage : public GObject {
 public:
     // A quad over `rect` showing the whole texture, not blended.
     explicit GImage(const GRectangle2D& rect);
     ~GImage() override;
 
+    // Takes the texture as GObject does. For a picture whose texels are only
+    // opaque or clear, also finds the rectangles that cover its opaque texels,
+    // which render() may draw in place of the whole quad.
+    void addTexture(SDL_Surface* s, bool smooth) override;
+    using GObject::addTexture;
+
     // Emits the quad. With blending on it sets the blend function (source
     // alpha, one minus source alpha), enables blending and disables the depth
     // test around the quad, and afterwards leaves blending off and the depth
     // test on, whatever they were before. Without blending it changes neither.
+    // Where a cheaper way gives the same pixels it takes it (see GImage.cpp):
+    // a quad of opaque-or-clear texels, each covering whole pixels, is sent
+    // as the rectangles of its opaque texels inside the viewport.
     void render() override;
     // Enables the vertex and texture-coordinate client arrays.
     void enableStates() override;
@@ -37,12 +48,24 @@ public:
     void setBlending(bool on);
 
 protected:
-    // True when the quad lies on whole window pixels, unscaled and unturned
-    // against the bound texture, so that every pixel centre falls on a texel
-    // centre. Reads the current matrices, viewport and bound texture.
-    bool texelsOnPixels() const;
+    struct QuadOnPixels;
+    // True when the quad and its texture rectangle are rectangles along the
+    // axes, the quad's corners on whole window pixels and the texture's on
+    // whole texels of the bound texture; then fills `quad`. Reads the current
+    // matrices, viewport and bound texture.
+    bool placeOnPixels(QuadOnPixels* quad) const;
+    // Fills the rectangle arrays with the opaque texels' rectangles that the
+    // quad shows inside the viewport; returns how many.
+    GLsizei placeOpaqueRects(const QuadOnPixels& quad);
 
     GRectangle2D vertexRect;
     GRectangle2D texRect;
     bool blending;
+    // The opaque texels of a texture whose texels are only opaque or clear,
+    // as rectangles (found only when there are few enough), and room for
+    // their vertices and texture coordinates.
+    std::vector<GSurfacePixels::TexelRect> opaqueRects;
+    bool opaqueRectsFound;
+    std::vector<GLfloat> rectVertices;
+    std::vector<GLfloat> rectTexCoords;
 };

@@ -206,6 +206,48 @@ GSurfacePixels::Alpha GSurfacePixels::alpha() const
     return opaque ? ALPHA_OPAQUE : ALPHA_BINARY;
 }
 
+bool GSurfacePixels::opaqueRects(std::vector<TexelRect>* out, size_t limit) const
+{
+    out->clear();
+    if (!ok || internal != GL_RGBA || (pixelFormat != GL_RGBA && pixelFormat != GL_BGRA))
+        return false;
+    // Rectangles still open at the row above, by run: a run of the current
+    // row that matches one extends it; an open rectangle that no run matches
+    // is closed. Both lists stay in order of their left edge.
+    std::vector<size_t> open;
+    std::vector<size_t> next;
+    for (GLsizei y = 0; y < h; ++y) {
+        const unsigned char* row = static_cast<const unsigned char*>(data) + y * rowBytes;
+        next.clear();
+        size_t k = 0; // the first open rectangle not yet passed
+        for (GLsizei x = 0; x < w;) {
+            if (row[4 * x + 3] != 255) {
+                ++x;
+                continue;
+            }
+            const int left = x;
+            while (x < w && row[4 * x + 3] == 255)
+                ++x;
+            while (k < open.size() && (*out)[open[k]].left < left)
+                ++k;
+            if (k < open.size() && (*out)[open[k]].left == left && (*out)[open[k]].right == x) {
+                (*out)[open[k]].bottom = y + 1;
+                next.push_back(open[k]);
+                ++k;
+                continue;
+            }
+            if (out->size() == limit) {
+                out->clear();
+                return false;
+            }
+            out->push_back(TexelRect { left, y, x, y + 1 });
+            next.push_back(out->size() - 1);
+        }
+        open.swap(next);
+    }
+    return true;
+}
+
 GSurfacePixels::~GSurfacePixels()
 {
     if (unpackSaved)

@@ -20,6 +20,9 @@
 #include <GL/gl.h>
 #include <SDL.h>
 
+#include <cstddef>
+#include <vector>
+
 class GSurfacePixels {
 public:
     // What the alpha channel of a picture holds: nothing (or 255 everywhere),
@@ -48,6 +51,23 @@ public:
     // Reads every pixel's alpha (of a texture with an alpha channel); needs no
     // GL context. ALPHA_OPAQUE for an invalid surface.
     Alpha alpha() const;
+
+    // A rectangle of texels: columns left to right - 1, rows top to bottom - 1,
+    // row 0 being the first row in memory.
+    struct TexelRect {
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    // Covers the fully opaque texels (alpha 255) of a texture with an alpha
+    // channel exactly, with rectangles that do not overlap: each row's runs of
+    // such texels, a run extended downwards over the rows below that have the
+    // same run. True with the rectangles in `out` (row by row, top first);
+    // false, with `out` emptied, for an invalid surface, one without an alpha
+    // channel, or when more than `limit` rectangles would be needed. Needs no
+    // GL context.
+    bool opaqueRects(std::vector<TexelRect>* out, size_t limit) const;
 
     // Sets the unpack state that describes these rows (row length, alignment,
     // no skipped rows or pixels, no byte swapping, no unpack buffer bound) and

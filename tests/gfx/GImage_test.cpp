@@ -1,7 +1,9 @@
 // GImage against a real GL context: the quad shows its whole picture once and
-// upright, a texture rectangle selects part of it, and drawing leaves the
-// blending, depth-test and client-array state the next drawable expects,
-// without allocating.
+// upright, a texture rectangle selects part of it, the cheaper ways of drawing
+// give the pixels of the plain one (a picture of opaque or clear texels pixel
+// for pixel, wherever it lies), and drawing leaves the blending, depth-test,
+// alpha-test and client-array state the next drawable expects, without
+// allocating.
 
 #include "GImage.h"
 
@@ -278,36 +280,159 @@ INSTANTIATE_TEST_SUITE_P(GImage, ShortcutTable,
             "OpaqueWhiteMagnified", { 1, 1, 1, 1 }, 1.5f, GL_MODULATE, 1, Rgba { 120, 100, 120, 255 } }),
     [](const ::testing::TestParamInfo<ShortcutCase>& info) { return std::string(info.param.name); });
 
-TEST_F(GImageTest, OpaqueOrClearTexelsShowTheTexelOrWhatLiesBelowAndLeaveTheAlphaTestAsFound)
-{
-    for (bool alphaTestBefore : { false, true }) {
-        SCOPED_TRACE(alphaTestBefore ? "alpha test on before" : "alpha test off before");
-        GImage below(rect(100, 100, 40, 10));
-        below.color(1, 0, 0, 1);
-        below.draw();
-        glColor4f(1, 1, 1, 1);
-        // An opaque green texel and a clear blue one, ten pixels each.
-        GImage image(rect(100, 100, 20, 10));
-        image.addTexture(
-            testgl::makeSurface(testgl::Layout::RGBA32, 2, 1, { 0, 255, 0, 255, 0, 0, 255, 0 }), false);
-        image.setBlending(true);
-        glAlphaFunc(GL_LESS, 0.75f);
-        alphaTestBefore ? glEnable(GL_ALPHA_TEST) : glDisable(GL_ALPHA_TEST);
-        image.draw();
+// A picture whose texels are opaque or clear, as the scroller's words are,
+// drawn over red: every pixel shows its texel or the red below. Placed on whole
+// pixels with whole pixels per texel, the image draws only its rectangles of
+// opaque texels; elsewhere it takes the alpha test.
+const int kMaskWidth = 13;
+const int kMaskHeight = 7;
 
-        EXPECT_TRUE(pixelIs(105, 105, kGreen, 0));
-        EXPECT_TRUE(pixelIs(115, 105, Rgba { 255, 0, 0, 255 }, 0));
-        EXPECT_EQ(glIsEnabled(GL_ALPHA_TEST) == GL_TRUE, alphaTestBefore);
-        GLint func = 0;
-        GLfloat ref = 0.0f;
-        glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
-        glGetFloatv(GL_ALPHA_TEST_REF, &ref);
-        EXPECT_EQ(func, GL_LESS);
-        EXPECT_FLOAT_EQ(ref, 0.75f);
-        EXPECT_FALSE(glIsEnabled(GL_BLEND));
-        glDisable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_ALWAYS, 0.0f);
+// Texel (x, y): opaque with a colour of its own, or clear.
+bool maskOpaque(int x, int y) { return (x * 7 + y * 3 + x * y) % 5 < 3; }
+Rgba maskColour(int x, int y) { return Rgba { 20 * x, 30 * y, 200, 255 }; }
+
+SDL_Surface* maskPicture()
+{
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < kMaskHeight; ++y) {
+        for (int x = 0; x < kMaskWidth; ++x) {
+            const Rgba c = maskColour(x, y);
+            rgba.insert(rgba.end(),
+                { static_cast<unsigned char>(c.r), static_cast<unsigned char>(c.g),
+                    static_cast<unsigned char>(c.b),
+                    static_cast<unsigned char>(maskOpaque(x, y) ? 255 : 0) });
+        }
     }
+    return testgl::makeSurface(testgl::Layout::RGBA32, kMaskWidth, kMaskHeight, rgba);
+}
+
+struct MaskCase {
+    const char* name;
+    float x, y, w, h; // the quad
+    float s0, t0, s1, t1; // texture coordinates at its top-left and bottom-right corners
+};
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
+
+class MaskTable : public GImageTest, public ::testing::WithParamInterface<MaskCase> { };
+
+TEST_P(MaskTable, EveryPixelShowsItsTexelOrWhatLiesBelow)
+{
+    const MaskCase& c = GetParam();
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColor4f(1, 1, 1, 1);
+    GImage image(rect(c.x, c.y, c.w, c.h));
+    image.addTexture(maskPicture(), false);
+    image.setTexVertices(rect(c.s0, c.t0, c.s1 - c.s0, c.t1 - c.t0));
+    image.setBlending(true);
+    glAlphaFunc(GL_LESS, 0.75f);
+    image.draw();
+
+    const Rgba red { 255, 0, 0, 255 };
+    int wrong = 0;
+    for (int py = 0; py < 768; ++py) {
+        for (int px = 0; px < 1024; ++px) {
+            const float cx = static_cast<float>(px) + 0.5f;
+            const float cy = static_cast<float>(py) + 0.5f;
+            if (cx < c.x - 2 || cx > c.x + c.w + 2 || cy < c.y - 2 || cy > c.y + c.h + 2)
+                continue;
+            Rgba want = red;
+            if (cx > c.x && cx < c.x + c.w && cy > c.y && cy < c.y + c.h) {
+                const float s = c.s0 + (cx - c.x) / c.w * (c.s1 - c.s0);
+                const float t = c.t0 + (cy - c.y) / c.h * (c.t1 - c.t0);
+                const int tx = static_cast<int>(s * kMaskWidth);
+                const int ty = static_cast<int>(t * kMaskHeight);
+                if (maskOpaque(tx, ty))
+                    want = maskColour(tx, ty);
+            }
+            if (!pixelIs(px, py, want, 0) && ++wrong <= 5)
+                ADD_FAILURE() << pixelIs(px, py, want, 0).message();
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // The state as the next drawable expects it, the alpha test as found.
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    GLint func = 0;
+    GLfloat ref = 0.0f;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(func, GL_LESS);
+    EXPECT_FLOAT_EQ(ref, 0.75f);
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    glDisable(GL_DEPTH_TEST);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+    glClearColor(0, 0, 0, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GImage, MaskTable,
+    ::testing::Values(MaskCase { "MagnifiedThreeTimes", 100, 100, 39, 21, 0, 0, 1, 1 },
+        MaskCase { "Unscaled", 100, 100, 13, 7, 0, 0, 1, 1 },
+        MaskCase { "WiderThanHigh", 100, 100, 52, 14, 0, 0, 1, 1 },
+        MaskCase { "MirroredBothWays", 100, 100, 39, 21, 1, 1, 0, 0 },
+        // Texels 4 to 9 of rows 2 to 4, four times.
+        MaskCase { "PartOfThePicture", 100, 100, 24, 12, 4.0f / 13, 2.0f / 7, 10.0f / 13, 5.0f / 7 },
+        // Over the left and bottom edges of the window.
+        MaskCase { "PartlyOutsideTheWindow", -20, 757, 39, 21, 0, 0, 1, 1 },
+        // Texel edges a quarter pixel off the pixel edges: the alpha test.
+        MaskCase { "OffWholePixels", 100.25f, 100.25f, 39, 21, 0, 0, 1, 1 }),
+    [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GImageTest, AnAlphaTestOfTheCallersStaysInForce)
+{
+    GImage below(rect(100, 100, 40, 10));
+    below.color(1, 0, 0, 1);
+    below.draw();
+    glColor4f(1, 1, 1, 1);
+    // An opaque green texel and a clear blue one, ten pixels each.
+    GImage image(rect(100, 100, 20, 10));
+    image.addTexture(
+        testgl::makeSurface(testgl::Layout::RGBA32, 2, 1, { 0, 255, 0, 255, 0, 0, 255, 0 }), false);
+    image.setBlending(true);
+    // Passes only what is less than three quarters opaque: the clear texel,
+    // which blends to nothing.
+    glAlphaFunc(GL_LESS, 0.75f);
+    glEnable(GL_ALPHA_TEST);
+    image.draw();
+
+    EXPECT_TRUE(pixelIs(105, 105, Rgba { 255, 0, 0, 255 }, 0));
+    EXPECT_TRUE(pixelIs(115, 105, Rgba { 255, 0, 0, 255 }, 0));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    GLint func = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    EXPECT_EQ(func, GL_LESS);
+    glDisable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+}
+
+TEST_F(GImageTest, UnderLightingTheMaterialDecidesTheBlending)
+{
+    // Lit, the colour comes from the material, here half transparent: the
+    // opaque picture still blends, whatever the current colour says.
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_LIGHTING);
+    const GLfloat ambient[4] = { 1, 1, 1, 1 };
+    const GLfloat material[4] = { 1, 1, 1, 0.5f };
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, material);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, material);
+    glColor4f(1, 1, 1, 1);
+    GImage image(rect(100, 100, 10, 10));
+    image.addTexture(testgl::makeSurface(testgl::Layout::RGB24, 1, 1, { 200, 100, 40, 255 }), false);
+    image.setBlending(true);
+    image.draw();
+    glDisable(GL_LIGHTING);
+    const GLfloat defaultAmbient[4] = { 0.2f, 0.2f, 0.2f, 1 };
+    const GLfloat defaultMaterialAmbient[4] = { 0.2f, 0.2f, 0.2f, 1 };
+    const GLfloat defaultMaterialDiffuse[4] = { 0.8f, 0.8f, 0.8f, 1 };
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, defaultAmbient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, defaultMaterialAmbient);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, defaultMaterialDiffuse);
+    glDisable(GL_DEPTH_TEST);
+
+    EXPECT_TRUE(pixelIs(105, 105, Rgba { 100, 50, 20, 255 }, 2));
 }
 
 TEST_F(GImageTest, DrawingAllocatesNothing)
@@ -318,10 +443,19 @@ TEST_F(GImageTest, DrawingAllocatesNothing)
     image.color(1, 1, 1, 1);
     image.move(1, 2, 0);
     image.rotate(0, 0, 10);
-    image.draw(); // the driver's first-draw work is not the image's
+    // Drawn as rectangles of opaque texels.
+    GImage mask(rect(100, 100, 39, 21));
+    mask.addTexture(maskPicture(), false);
+    mask.setBlending(true);
+    mask.color(1, 1, 1, 1);
+    // The driver's first-draw work is not the images'.
+    image.draw();
+    mask.draw();
     AllocCounter counter;
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
         image.draw();
+        mask.draw();
+    }
     EXPECT_EQ(counter.count(), 0u);
 }
 

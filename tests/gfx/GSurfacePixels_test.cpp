@@ -236,6 +236,117 @@ INSTANTIATE_TEST_SUITE_P(GSurfacePixels, AlphaTable,
             "FourBytesWithoutAlphaMask", testgl::Layout::XRGB32, { 0, 0, 0 }, GSurfacePixels::ALPHA_OPAQUE }),
     [](const ::testing::TestParamInfo<AlphaCase>& info) { return std::string(info.param.name); });
 
+// The rectangles of opaque texels: a picture drawn as a mask, '#' opaque and
+// '.' clear, one string a row.
+struct RectsCase {
+    const char* name;
+    testgl::Layout layout;
+    std::vector<std::string> mask;
+    size_t wantRects; // 0: only the cover is checked
+};
+
+void PrintTo(const RectsCase& c, std::ostream* os) { *os << c.name; }
+
+class OpaqueRectsTable : public GSurfacePixelsTest, public ::testing::WithParamInterface<RectsCase> { };
+
+SDL_Surface* masked(testgl::Layout layout, const std::vector<std::string>& mask)
+{
+    std::vector<unsigned char> rgba;
+    for (const std::string& row : mask) {
+        for (char c : row)
+            rgba.insert(rgba.end(), { 10, 20, 30, static_cast<unsigned char>(c == '#' ? 255 : 0) });
+    }
+    return testgl::makeSurface(layout, static_cast<int>(mask[0].size()), static_cast<int>(mask.size()), rgba);
+}
+
+TEST_P(OpaqueRectsTable, CoverEveryOpaqueTexelOnceAndNothingElse)
+{
+    const RectsCase& c = GetParam();
+    SDL_Surface* s = masked(c.layout, c.mask);
+    ASSERT_NE(s, nullptr);
+    SDL_LockSurface(s);
+    std::vector<GSurfacePixels::TexelRect> rects;
+    {
+        GSurfacePixels pixels(s);
+        ASSERT_TRUE(pixels.opaqueRects(&rects, 100000));
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+
+    std::vector<std::string> covered(c.mask.size(), std::string(c.mask[0].size(), '.'));
+    for (const GSurfacePixels::TexelRect& r : rects) {
+        ASSERT_LT(r.left, r.right);
+        ASSERT_LT(r.top, r.bottom);
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                ASSERT_EQ(covered[y][x], '.') << "texel (" << x << ", " << y << ") covered twice";
+                covered[y][x] = '#';
+            }
+        }
+    }
+    EXPECT_EQ(covered, c.mask);
+    if (c.wantRects != 0) {
+        EXPECT_EQ(rects.size(), c.wantRects);
+    }
+}
+
+std::vector<std::string> randomMask(int w, int h)
+{
+    unsigned int state = 12345;
+    std::vector<std::string> mask(h, std::string(w, '.'));
+    for (std::string& row : mask) {
+        for (char& c : row) {
+            state = state * 1103515245u + 12345u;
+            c = (state >> 16) % 3 == 0 ? '.' : '#';
+        }
+    }
+    return mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(GSurfacePixels, OpaqueRectsTable,
+    ::testing::Values(
+        // Rows that repeat a run make one rectangle of it.
+        RectsCase { "BlockOverRows", testgl::Layout::RGBA32, { "..##..", "..##..", "......" }, 1 },
+        // A letter: the top, the stems above the bar, the bar, the legs below it.
+        RectsCase {
+            "Letter", testgl::Layout::BGRA32, { ".####.", "#....#", "######", "#....#", "#....#" }, 6 },
+        // A run that grows, shrinks or moves starts a new rectangle.
+        RectsCase { "Staircase", testgl::Layout::RGBA32, { "##..", "###.", ".##.", ".##." }, 3 },
+        RectsCase { "AllClear", testgl::Layout::RGBA32, { "...", "..." }, 0 },
+        RectsCase { "AllOpaque", testgl::Layout::RGBA32, { "###", "###" }, 1 },
+        RectsCase { "Random", testgl::Layout::RGBA32, randomMask(37, 23), 0 }),
+    [](const ::testing::TestParamInfo<RectsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GSurfacePixelsTest, OpaqueRectsGiveUpPastTheLimitAndWithoutAnAlphaChannel)
+{
+    // A 4 x 2 checkerboard needs four rectangles.
+    SDL_Surface* s = masked(testgl::Layout::RGBA32, { "#.#.", ".#.#" });
+    ASSERT_NE(s, nullptr);
+    SDL_LockSurface(s);
+    {
+        GSurfacePixels pixels(s);
+        std::vector<GSurfacePixels::TexelRect> rects;
+        EXPECT_TRUE(pixels.opaqueRects(&rects, 4));
+        EXPECT_EQ(rects.size(), 4u);
+        EXPECT_FALSE(pixels.opaqueRects(&rects, 3));
+        EXPECT_TRUE(rects.empty());
+    }
+    SDL_UnlockSurface(s);
+    SDL_FreeSurface(s);
+
+    SDL_Surface* rgb = made(testgl::Layout::RGB24, 2, 2);
+    ASSERT_NE(rgb, nullptr);
+    SDL_LockSurface(rgb);
+    {
+        GSurfacePixels pixels(rgb);
+        std::vector<GSurfacePixels::TexelRect> rects { GSurfacePixels::TexelRect { 0, 0, 1, 1 } };
+        EXPECT_FALSE(pixels.opaqueRects(&rects, 100));
+        EXPECT_TRUE(rects.empty());
+    }
+    SDL_UnlockSurface(rgb);
+    SDL_FreeSurface(rgb);
+}
+
 TEST_F(GSurfacePixelsTest, SurfacesWithoutWholeBytesPerPixelAreNotRead)
 {
     SDL_Surface* bits = SDL_CreateRGBSurface(SDL_SWSURFACE, 8, 2, 1, 0, 0, 0, 0);
