@@ -2,9 +2,11 @@
 # Runs the README's test command (scripts/run-tests.sh) in a fresh Debian 13
 # (trixie) chroot, where SDL 1.2 is sdl12-compat on SDL 2.
 #
-#   scripts/run-tests-debian13.sh [--trees=all|normal] [--worktree] [--rebuild-base]
+#   scripts/run-tests-debian13.sh [--trees=all|normal] [--web] [--worktree] [--rebuild-base]
 #
 #   --trees=normal   only the normal tree (also DEMO_TEST_TREES=normal)
+#   --web            the browser tests (scripts/run-tests-web.sh) in place of
+#                    the native suite
 #   --worktree       copy the working tree's files (tracked and untracked, not
 #                    ignored) instead of the committed tree (git archive HEAD)
 #   --rebuild-base   make the cached base system anew
@@ -30,10 +32,12 @@ work_parent=${DEMO_CHROOT_TMP:-/var/tmp}
 trees=${DEMO_TEST_TREES:-all}
 source_mode=committed
 rebuild=0
+tests=scripts/run-tests.sh
 
 for arg in "$@"; do
   case $arg in
   --trees=*) trees=${arg#--trees=} ;;
+  --web) tests=scripts/run-tests-web.sh ;;
   --worktree) source_mode=worktree ;;
   --rebuild-base) rebuild=1 ;;
   -h | --help)
@@ -273,11 +277,11 @@ mount --bind /dev "$chroot_dir/dev"
 mount --bind /dev/pts "$chroot_dir/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$chroot_dir/dev/shm"
 
-echo "== bash scripts/run-tests.sh in Debian 13 (trees: $trees)"
+echo "== bash $tests in Debian 13 (trees: $trees)"
 status=0
 run_waiting chroot "$chroot_dir" /usr/bin/env -i \
   HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
   LANG=C.UTF-8 TERM="${TERM:-dumb}" CI="${CI:-}" DEMO_TEST_TREES="$trees" \
-  /bin/bash -c 'cd /root/zelkar14 && bash scripts/run-tests.sh' || status=$?
+  /bin/bash -c "cd /root/zelkar14 && bash $tests" || status=$?
 echo "== Debian 13 leg: exit $status after $((SECONDS - run_start)) s"
 exit "$status"

@@ -76,16 +76,42 @@ source_version() {
 prefix_of() { echo "$LIBS_ROOT/$1-$(source_version "$1")"; }
 
 # Fetches and unpacks a source package into a fresh work folder and prints the
-# unpacked source tree's path.
+# unpacked source tree's path. The very version asked for is taken if apt can
+# fetch it; otherwise (a point or security release whose Debian part the mirror
+# does not serve) the newest other Debian revision of the same upstream release
+# that apt offers, and failing that the version's upstream tarball alone. All
+# of these are the same upstream release, which is what decides how the
+# library draws; they differ by Debian's patches.
 fetch() {
-  local pkg="$1" version="$2" work="$3"
+  local pkg="$1" version="$2" work="$3" upstream candidate orig
+  upstream="${version%-*}"
   mkdir -p "$work"
-  if ! (cd "$work" && apt-get source -q --download-only "$pkg=$version" >&2 &&
-    dpkg-source -x ./*.dsc src >&2); then
-    echo "The source of $pkg $version is not to be had from this machine's apt sources" >&2
-    return 1
+  for candidate in "$version" $(apt-cache showsrc "$pkg" | sed -n 's/^Version: //p' | sort -Vru |
+    awk -v want="$version" -v upstream="$upstream" '$0 != want && index($0, upstream "-") == 1'); do
+    rm -rf "${work:?}"/*
+    if (cd "$work" && apt-get source -q --download-only "$pkg=$candidate" >&2 &&
+      dpkg-source -x ./*.dsc src >&2); then
+      if [ "$candidate" != "$version" ]; then
+        echo "The source of $pkg $version is not to be had from this machine's apt sources;" \
+          "building $candidate, the same upstream release" >&2
+      fi
+      echo "$work/src"
+      return 0
+    fi
+  done
+  # What the last try left: the upstream tarball of the version asked for, if
+  # that part was served.
+  rm -rf "${work:?}"/*
+  (cd "$work" && apt-get source -q --download-only "$pkg=$version" >&2) || true
+  orig=$(find "$work" -maxdepth 1 -name "${pkg}_${upstream#*:}.orig.tar.*" ! -name '*.asc' | head -n 1)
+  if [ -n "$orig" ] && mkdir "$work/src" && tar -xf "$orig" -C "$work/src" --strip-components=1; then
+    echo "The source of $pkg $version is not to be had from this machine's apt sources;" \
+      "building its upstream tarball $(basename "$orig") without Debian's patches" >&2
+    echo "$work/src"
+    return 0
   fi
-  echo "$work/src"
+  echo "The source of $pkg $version is not to be had from this machine's apt sources" >&2
+  return 1
 }
 
 build_libogg() {
@@ -110,9 +136,9 @@ build_freetype() {
   emcmake cmake -S "$src" -B "$src/build-web" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
-    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
-  cmake --build "$src/build-web" -j"$JOBS"
-  cmake --install "$src/build-web"
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON &&
+    cmake --build "$src/build-web" -j"$JOBS" &&
+    cmake --install "$src/build-web"
 }
 
 build_sdl-mixer1.2() {
@@ -125,12 +151,16 @@ build_sdl-mixer1.2() {
   # configure script would want an sdl-config, which no SDL for the web has.
   obj="$src/build-web"
   mkdir -p "$obj" "$prefix/include/SDL" "$prefix/lib"
+  # Its function pointer tables do not match the Vorbis prototypes to the
+  # letter, which newer clang (emscripten on Debian 13) takes for an error.
+  # Each step fails the build: this runs where `set -e` does not reach.
   for f in mixer.c music.c effects_internal.c effect_position.c effect_stereoreverse.c \
     load_aiff.c load_voc.c load_ogg.c wavestream.c music_ogg.c dynamic_ogg.c; do
     emcc -O2 -c "$src/$f" -o "$obj/${f%.c}.o" -DWAV_MUSIC -DOGG_MUSIC \
-      -I/usr/include/SDL -I"$ogg/include" -I"$vorbis/include" -w
+      -I/usr/include/SDL -I"$ogg/include" -I"$vorbis/include" -w \
+      -Wno-error=incompatible-function-pointer-types || return 1
   done
-  emar rcs "$prefix/lib/libSDL_mixer.a" "$obj"/*.o
+  emar rcs "$prefix/lib/libSDL_mixer.a" "$obj"/*.o || return 1
   cp "$src/SDL_mixer.h" "$prefix/include/SDL/"
 }
 
