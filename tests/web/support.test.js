@@ -2,7 +2,8 @@
 // The tests' own tools, checked against the browser: the PNG reader decodes
 // a capture still as chromium does, pixel for pixel, and reads back a
 // canvas's toDataURL; the static server serves, withholds and refuses as the
-// other tests rely on. Needs no site, only the native capture.
+// other tests rely on; the DevTools driver fails a navigation at once, leaving
+// nothing waiting behind. Needs no site, only the native capture.
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
@@ -89,6 +90,21 @@ describe('the tests\' tools', () => {
     assert.equal(await status('%2e%2e/%2e%2e/etc/passwd'), 404);
     assert.equal((await fetch(server.url(''))).headers.get('content-type'), 'text/html; charset=utf-8');
     assert.deepEqual(server.requests.filter((r) => r.path === 'data/withheld.txt'), [{ path: 'data/withheld.txt', status: 404 }]);
+  });
+
+  test('a page that cannot be loaded fails its goto at once with the browser\'s reason', async () => {
+    const page = await browser.newPage();
+    try {
+      // A port that nothing listens on: the server's, once it is closed.
+      const gone = await StaticServer.start(folder);
+      const url = gone.url('index.html');
+      await gone.close();
+      await assert.rejects(page.goto(url), /ERR_CONNECTION_REFUSED/);
+      // Nothing waits on for the load event: no timer, no late rejection.
+      assert.equal(page.handlers.get('Page.loadEventFired').size, 0);
+    } finally {
+      await page.close();
+    }
   });
 
   test('a page sees what the driver does: keys, clicks, console and errors', async () => {

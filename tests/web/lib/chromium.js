@@ -285,11 +285,18 @@ class Page {
   }
 
   // Resolves with the parameters of the next `method` event within the time.
+  // The promise's cancel() stops the wait (it then resolves with undefined):
+  // for an event that will not come, so that neither its timer nor its
+  // rejection outlives the caller.
   waitForEvent(method, timeoutMs = this.timeoutMs) {
-    return new Promise((resolve, reject) => {
+    let cancel;
+    const promise = new Promise((resolve, reject) => {
       const timer = setTimeout(() => { off(); reject(new Error(`no ${method} within ${timeoutMs} ms`)); }, timeoutMs);
       const off = this.on(method, (params) => { clearTimeout(timer); off(); resolve(params); });
+      cancel = () => { clearTimeout(timer); off(); resolve(undefined); };
     });
+    promise.cancel = cancel;
+    return promise;
   }
 
   // Runs `source` in the page before any of its own scripts, on every load.
@@ -297,11 +304,17 @@ class Page {
     return this.send('Page.addScriptToEvaluateOnNewDocument', { source });
   }
 
-  // Loads `url` and waits for its load event.
+  // Loads `url` and waits for its load event; a navigation that fails throws
+  // the browser's reason (net::ERR_CONNECTION_REFUSED, ...) at once.
   async goto(url, timeoutMs = this.timeoutMs) {
     const loaded = this.waitForEvent('Page.loadEventFired', timeoutMs);
-    const result = await this.send('Page.navigate', { url }, timeoutMs);
-    if (result.errorText) throw new Error(`${url}: ${result.errorText}`);
+    try {
+      const result = await this.send('Page.navigate', { url }, timeoutMs);
+      if (result.errorText) throw new Error(`${url}: ${result.errorText}`);
+    } catch (error) {
+      loaded.cancel();
+      throw error;
+    }
     await loaded;
   }
 
