@@ -249,6 +249,16 @@ bool GImage::placeOnPixels(QuadOnPixels* quad) const
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
     if (texWidth <= 0 || texHeight <= 0)
         return false;
+    // The texture coordinates must reach the texture as given: no texture
+    // matrix, no generated coordinates.
+    GLfloat texture[16];
+    glGetFloatv(GL_TEXTURE_MATRIX, texture);
+    for (int i = 0; i < 16; ++i) {
+        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
+            return false;
+    }
+    if (glIsEnabled(GL_TEXTURE_GEN_S) || glIsEnabled(GL_TEXTURE_GEN_T))
+        return false;
     GLfloat modelview[16];
     GLfloat projection[16];
     glGetFloatv(GL_MODELVIEW_MATRIX, modelview);

@@ -51,8 +51,9 @@ protected:
     struct QuadOnPixels;
     // True when the quad and its texture rectangle are rectangles along the
     // axes, the quad's corners on whole window pixels and the texture's on
-    // whole texels of the bound texture; then fills `quad`. Reads the current
-    // matrices, viewport and bound texture.
+    // whole texels of the bound texture, which they reach unchanged (no
+    // texture matrix, no generated coordinates); then fills `quad`. Reads the
+    // current matrices, viewport and bound texture.
     bool placeOnPixels(QuadOnPixels* quad) const;
     // Fills the rectangle arrays with the opaque texels' rectangles that the
     // quad shows inside the viewport; returns how many.

@@ -13,6 +13,7 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -310,6 +311,7 @@ struct MaskCase {
     const char* name;
     float x, y, w, h; // the quad
     float s0, t0, s1, t1; // texture coordinates at its top-left and bottom-right corners
+    int texelShift = 0; // a texture matrix moves the coordinates by this many texels along s
 };
 
 void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
@@ -327,7 +329,14 @@ TEST_P(MaskTable, EveryPixelShowsItsTexelOrWhatLiesBelow)
     image.setTexVertices(rect(c.s0, c.t0, c.s1 - c.s0, c.t1 - c.t0));
     image.setBlending(true);
     glAlphaFunc(GL_LESS, 0.75f);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glTranslatef(static_cast<float>(c.texelShift) / kMaskWidth, 0, 0);
+    glMatrixMode(GL_MODELVIEW);
     image.draw();
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
 
     const Rgba red { 255, 0, 0, 255 };
     int wrong = 0;
@@ -341,7 +350,8 @@ TEST_P(MaskTable, EveryPixelShowsItsTexelOrWhatLiesBelow)
             if (cx > c.x && cx < c.x + c.w && cy > c.y && cy < c.y + c.h) {
                 const float s = c.s0 + (cx - c.x) / c.w * (c.s1 - c.s0);
                 const float t = c.t0 + (cy - c.y) / c.h * (c.t1 - c.t0);
-                const int tx = static_cast<int>(s * kMaskWidth);
+                // Clamped to the edge, as the texture is.
+                const int tx = std::min(static_cast<int>(s * kMaskWidth) + c.texelShift, kMaskWidth - 1);
                 const int ty = static_cast<int>(t * kMaskHeight);
                 if (maskOpaque(tx, ty))
                     want = maskColour(tx, ty);
@@ -376,7 +386,9 @@ INSTANTIATE_TEST_SUITE_P(GImage, MaskTable,
         // Over the left and bottom edges of the window.
         MaskCase { "PartlyOutsideTheWindow", -20, 757, 39, 21, 0, 0, 1, 1 },
         // Texel edges a quarter pixel off the pixel edges: the alpha test.
-        MaskCase { "OffWholePixels", 100.25f, 100.25f, 39, 21, 0, 0, 1, 1 }),
+        MaskCase { "OffWholePixels", 100.25f, 100.25f, 39, 21, 0, 0, 1, 1 },
+        // The texture matrix moves the picture two texels: the alpha test.
+        MaskCase { "MovedByTheTextureMatrix", 100, 100, 39, 21, 0, 0, 1, 1, 2 }),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GImageTest, AnAlphaTestOfTheCallersStaysInForce)
