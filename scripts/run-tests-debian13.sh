@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs the README's test command (scripts/run-tests.sh) in a fresh Debian 13
-# (trixie) chroot, where SDL 1.2 is sdl12-compat on SDL 2.
+# Runs the README's test command (scripts/run-tests.sh), or with --web the
+# browser tests (scripts/run-tests-web.sh), in a fresh Debian 13 (trixie)
+# chroot, where SDL 1.2 is sdl12-compat on SDL 2.
 #
 #   scripts/run-tests-debian13.sh [--trees=all|normal] [--web] [--worktree] [--rebuild-base]
 #

@@ -81,7 +81,7 @@ prefix_of() { echo "$LIBS_ROOT/$1-$(source_version "$1")"; }
 # does not serve) the newest other Debian revision of the same upstream release
 # that apt offers, and failing that the version's upstream tarball alone. All
 # of these are the same upstream release, which is what decides how the
-# library draws; they differ by Debian's patches.
+# library behaves; they differ by Debian's patches.
 fetch() {
   local pkg="$1" version="$2" work="$3" upstream candidate orig
   upstream="${version%-*}"
@@ -99,8 +99,8 @@ fetch() {
       return 0
     fi
   done
-  # What the last try left: the upstream tarball of the version asked for, if
-  # that part was served.
+  # The upstream tarball of the version asked for alone, if that part is
+  # served.
   rm -rf "${work:?}"/*
   (cd "$work" && apt-get source -q --download-only "$pkg=$version" >&2) || true
   orig=$(find "$work" -maxdepth 1 -name "${pkg}_${upstream#*:}.orig.tar.*" ! -name '*.asc' | head -n 1)
