@@ -122,7 +122,8 @@ void GImage::addTexture(SDL_Surface* s, bool smooth)
         return;
     opaqueRects.clear();
     opaqueRectsFound = false;
-    if (textureAlpha != GSurfacePixels::ALPHA_BINARY)
+    // Where the GL state cannot be read, the rectangles are never drawn.
+    if (!CAN_QUERY_GL_STATE || textureAlpha != GSurfacePixels::ALPHA_BINARY)
         return;
     SDL_LockSurface(surface);
     {
