@@ -11,7 +11,7 @@ PACKAGES=(
   # FreeType itself: the web build's text layer, checked natively against SDL_ttf
   libfreetype-dev
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libvorbis-dev libogg-dev libstb-dev fonts-freefont-ttf
+  libvorbis-dev libogg-dev libstb-dev zlib1g-dev fonts-freefont-ttf
   xvfb xauth xdotool x11-utils
   libgtest-dev libbenchmark-dev libfftw3-dev libkissfft-dev
   time

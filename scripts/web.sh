@@ -45,9 +45,10 @@ done <<<"$libs"
 # shellcheck source=scripts/web-env.sh
 source scripts/web-env.sh
 
-# The assets are made by the native tools, in the native tree.
+# The assets are made by the native tools, in the native tree, and the poster
+# by the native capture.
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" --target assets -j2
+cmake --build "$root/build" --target assets capture -j2
 
 web="$root/build-web"
 emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release \
@@ -55,7 +56,7 @@ emcmake cmake -S "$root" -B "$web" -DCMAKE_BUILD_TYPE=Release \
   -DWEB_FREETYPE_PREFIX="${prefix[freetype]}" -DWEB_MIXER_PREFIX="${prefix[sdl-mixer1.2]}" >/dev/null
 cmake --build "$web" -j2
 
-# The data the demo reads, below data/ as natively, and their list for the page.
+# The data the demo reads, below data/ as natively.
 site="$web/site"
 files=(zelkar14.ogg scroller/back.png scroller/anim.png scroller/yoba.png scroller/FreeMonoBold.ttf)
 rm -rf "$site/data"
@@ -63,8 +64,26 @@ mkdir -p "$site/data/scroller"
 for f in "${files[@]}"; do
   cp "$root/build/data/$f" "$site/data/$f"
 done
-printf '%s\n' "${files[@]}" | python3 -c 'import json, sys; print(json.dumps([l.strip() for l in sys.stdin if l.strip()]))' \
-  >"$site/data/manifest.json"
+
+# What the page shows while it loads: a still of the demo (the frame of
+# `capture --at 35`, as in the README) as a small WebP, and the site's icon
+# cut from it.
+still="$root/build/web-poster.png"
+(cd "$root/build" && ./capture --at 35 "$still" 2>/dev/null)
+ffmpeg -loglevel error -y -i "$still" -c:v libwebp -quality 70 -compression_level 6 "$site/poster.webp"
+ffmpeg -loglevel error -y -i "$still" -vf "crop=256:256:384:256,scale=64:64:flags=area" "$site/icon.png"
+
+# The manifest: every data file and the program's two files with their sizes,
+# so that the page's progress knows its total whatever the server compresses.
+(cd "$site" && python3 - "${files[@]}" >data/manifest.json <<'PY'
+import json, os, sys
+entry = lambda path: [path, os.path.getsize(path)]
+print(json.dumps({
+    "files": [[f, os.path.getsize(os.path.join("data", f))] for f in sys.argv[1:]],
+    "program": [entry("demo.js"), entry("demo.wasm")],
+}))
+PY
+)
 
 echo "Built $site"
 if [ "$serve" -eq 1 ]; then

@@ -1,9 +1,10 @@
 // SDL 1.2's event queue and timers for the browser. SDL runs its timers on a
 // thread of their own; here they run on the page's thread whenever the
 // program looks for events, and a waiting program sleeps (ASYNCIFY) until the
-// next timer is due, so that the browser runs meanwhile. A timer fires again
-// after the interval its callback returns, as in SDL (0 ends it), and like
-// SDL 1.2 it rounds intervals up to its 10 ms resolution. The keys the
+// next timer is due, so that the browser runs meanwhile. Timers count on the
+// demo's clock (web_now), which stands still while the page pauses the demo.
+// A timer fires again after the interval its callback returns, as in SDL (0
+// ends it), and like SDL 1.2 it rounds intervals up to its 10 ms resolution. The keys the
 // page passes on (WebPage.h) arrive as key-down events.
 
 #include "WebPage.h"
@@ -58,7 +59,7 @@ Uint32 roundToResolution(Uint32 ms)
 // Runs the timers that are due and takes the page's keys into the queue.
 void pump()
 {
-    const double now = emscripten_get_now();
+    const double now = web_now();
     for (Timer& timer : g_timers) {
         if (!timer.used || now < timer.dueMs)
             continue;
@@ -86,7 +87,7 @@ void pump()
 // Milliseconds until the next timer is due (at most KEY_POLL_MS).
 double msToNextTimer()
 {
-    const double now = emscripten_get_now();
+    const double now = web_now();
     double wait = KEY_POLL_MS;
     for (const Timer& timer : g_timers) {
         if (timer.used && timer.dueMs - now < wait)
@@ -130,7 +131,7 @@ SDL_TimerID SDL_AddTimer(Uint32 interval, SDL_NewTimerCallback callback, void* p
         timer.id = g_nextTimerId++;
         // As SDL 1.2: the demo's 33 ms become 40.
         timer.interval = roundToResolution(interval);
-        timer.dueMs = emscripten_get_now() + timer.interval;
+        timer.dueMs = web_now() + timer.interval;
         timer.callback = callback;
         timer.param = param;
         return reinterpret_cast<SDL_TimerID>(static_cast<intptr_t>(timer.id));

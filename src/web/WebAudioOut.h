@@ -2,8 +2,8 @@
 // WebAudioOut: the live demo's sound in the browser. The mixer is pulled chunk
 // by chunk on the page's thread (AudioPull) and each run of chunks is handed
 // to the page's audio context, scheduled at its place after the music's start,
-// so that the music plays without gaps while the program draws. It mixes a
-// little ahead of what is heard (LEAD_FRAMES), keeps the last chunks it mixed,
+// so that the music plays without gaps while the program draws. It mixes
+// ahead of what is heard (LEAD_FRAMES), keeps the last chunks it mixed,
 // and runs the mixer's deferred post-mix effects (DeferredPostMix.h) on the
 // chunk being heard, so that a frame's sprites come from the sound the user
 // hears, not from sound that is still to come.
@@ -18,11 +18,13 @@ class AudioPull;
 
 class WebAudioOut {
 public:
-    // Mixed ahead of the sound being heard: a little more than the longest
-    // frame, so a slow frame does not starve the output.
-    static const int LEAD_FRAMES = 48000 / 4;
-    // Chunks kept after mixing: the lead and some to spare.
-    static const int KEPT_CHUNKS = 32;
+    // Mixed ahead of the sound being heard: a second and a half, so that the
+    // sound plays on through a page that stalls for a second (a long frame, a
+    // busy tab) without a gap.
+    static const int LEAD_FRAMES = 48000 * 3 / 2;
+    // Chunks kept after mixing: the lead (71 chunks of 1024 frames) and the
+    // chunk being heard, with room to spare.
+    static const int KEPT_CHUNKS = 128;
 
     explicit WebAudioOut(AudioPull& pull);
 

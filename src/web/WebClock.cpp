@@ -1,8 +1,8 @@
 #include "WebClock.h"
 
 #include "Clock.h"
+#include "WebPage.h"
 
-#include <emscripten.h>
 
 namespace {
 
@@ -31,7 +31,7 @@ void setVirtual(unsigned long long micros) { g_virtualMicros = micros; }
 void currentTime(struct timeval* now)
 {
     const unsigned long long micros = ORIGIN_MICROS
-        + (g_virtual ? g_virtualMicros : static_cast<unsigned long long>(emscripten_get_now() * 1000.0));
+        + (g_virtual ? g_virtualMicros : static_cast<unsigned long long>(web_now() * 1000.0));
     now->tv_sec = static_cast<time_t>(micros / 1000000);
     now->tv_usec = static_cast<suseconds_t>(micros % 1000000);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The browser's clock (Clock.h's currentTime()): the page's monotonic clock
-// (performance.now) while the demo plays live; a virtual clock for the still
+// The browser's clock (Clock.h's currentTime()): the demo's clock that the
+// page keeps (web_now: performance.now, stopped while the demo is paused)
+// while the demo plays live; a virtual clock for the still
 // modes, which stands at the music time the capture's host sets before each
 // frame, as the capture's own clock does.
 //

@@ -34,6 +34,11 @@ void web_frameShown(double b0, double b1, double b2, double b3, double heardMs, 
 // The band levels of a run of chunks: `count` sets of four, for window.demoBands.
 void web_setBands(const float* levels, int count);
 
+// The demo's clock in milliseconds: the page's monotonic clock, stopped while
+// the demo is paused (the page hidden, its sound suspended). The live demo's
+// clock and its timers read it, so that a paused demo stands still as a whole.
+double web_now();
+
 // The page's audio context, made by the start gesture: schedules the music's
 // first sample a little ahead of now. 0 when there is none.
 int web_audioStart(int rate);

@@ -55,21 +55,19 @@ mergeInto(LibraryManager.library, {
     Module.demoPage.setBands(bands);
   },
 
+  web_now: function () {
+    return Module.demoPage.now();
+  },
+
   web_audioStart: function (rate) {
-    var page = Module.demoPage;
-    var ctx = page.audio;
-    if (!ctx) return 0;
-    page.audioRate = rate;
-    // A little room before the first sample, for the first chunks to arrive.
-    page.audioStart = ctx.currentTime + 0.05;
-    return 1;
+    return Module.demoPage.audioBegin(rate) ? 1 : 0;
   },
 
   web_audioQueue: function (samples, frames, firstFrame) {
     var page = Module.demoPage;
     var ctx = page.audio;
-    var rate = page.audioRate;
-    var buffer = ctx.createBuffer(2, frames, rate);
+    if (!ctx || ctx.state === 'closed') return;
+    var buffer = ctx.createBuffer(2, frames, page.audioRate);
     var left = buffer.getChannelData(0);
     var right = buffer.getChannelData(1);
     var base = samples >> 1;
@@ -77,33 +75,10 @@ mergeInto(LibraryManager.library, {
       left[i] = HEAP16[base + 2 * i] / 32768;
       right[i] = HEAP16[base + 2 * i + 1] / 32768;
     }
-    var source = ctx.createBufferSource();
-    source.buffer = buffer;
-    source.connect(ctx.destination);
-    var when = page.audioStart + firstFrame / rate;
-    var now = ctx.currentTime;
-    if (when >= now) {
-      source.start(when);
-    } else if (when + frames / rate > now) {
-      // Late: play the rest from where it should be by now, so the music stays in place.
-      source.start(now, now - when);
-    }
+    page.audioSchedule(buffer, firstFrame);
   },
 
   web_audioHeardFrame: function () {
-    var page = Module.demoPage;
-    var ctx = page.audio;
-    if (!ctx || page.audioStart === undefined) return -1;
-    // The context time of the sample leaving the speakers now: the output
-    // time stamp where the browser gives one, else the render time less the
-    // output latency.
-    var heard;
-    var stamp = ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
-    if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0) {
-      heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
-    } else {
-      heard = ctx.currentTime - (ctx.outputLatency || ctx.baseLatency || 0);
-    }
-    return (heard - page.audioStart) * page.audioRate;
+    return Module.demoPage.audioHeardFrame();
   }
 });

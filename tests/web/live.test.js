@@ -12,6 +12,7 @@ const { describe, test } = require('node:test');
 
 const { serveSiteToBrowser } = require('./lib/session.js');
 const { frameStatistics } = require('./lib/stats.js');
+const { framesOffTheHeardChunk, musicFrames, record } = require('./lib/live.js');
 
 // How long to watch the running demo, after its first frame.
 const WATCH_MS = 12000;
@@ -42,8 +43,10 @@ describe('a live run', () => {
       t.diagnostic(`first frame ${firstFrameMs.toFixed(0)} ms after the start (the pause excluded); ${frames.length} frames; period median ${stats.median.toFixed(1)} ms, p95 ${stats.p95.toFixed(1)} ms (after the backlog); ${stats.beforeAnalysis} frames before the first analysed chunk, then ${stats.bandSets} distinct band sets, band 0 from ${stats.bandRange[0].toFixed(2)} to ${stats.bandRange[1].toFixed(2)}`);
       assert.ok(hidden, 'nothing stands over the running picture');
       assert.ok(frames.length > 50, `frames arrive (${frames.length} in ${WATCH_MS} ms)`);
-      // The timer's pace: slower than the display's 60 Hz, and not stalled.
-      assert.ok(stats.median >= 20 && stats.median <= 200, `the median frame period (${stats.median.toFixed(1)} ms) is the timer's, not the display's nor a stall`);
+      // The timer's pace (40 ms): slower than the display's 60 Hz, and not stalled.
+      assert.ok(stats.median >= 38 && stats.median <= 200, `the median frame period (${stats.median.toFixed(1)} ms) is the timer's, not the display's nor a stall`);
+      // Every analysed frame's sprites come from the chunk being heard.
+      assert.deepEqual(framesOffTheHeardChunk(musicFrames(await record(page))), [], 'every frame\'s levels come from the chunk being heard');
       // The sprites change size: the levels their frames used move with the music.
       assert.ok(stats.bandSets >= 20, `the frames' band levels change (${stats.bandSets} distinct sets)`);
       assert.ok(stats.bandRange[1] - stats.bandRange[0] >= 2, 'band 0 moves by pixels, not by rounding');

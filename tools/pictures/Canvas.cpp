@@ -1,6 +1,6 @@
 #include "Canvas.h"
 
-#include <stb/stb_image_write.h>
+#include "PngFile.h"
 
 #include <algorithm>
 #include <cmath>
@@ -124,11 +124,7 @@ bool Canvas::writePng(const std::string& path, bool alpha) const
         if (alpha)
             bytes[i * 4 + 3] = toByte(px[i * 4 + 3]);
     }
-    if (!stbi_write_png(path.c_str(), w, h, channels, bytes.data(), w * channels)) {
-        std::printf("Cannot write %s\n", path.c_str());
-        return false;
-    }
-    return true;
+    return writePngFile(path, w, h, channels, bytes.data());
 }
 
 float coverage(float d) { return std::clamp(0.5f - d, 0.0f, 1.0f); }

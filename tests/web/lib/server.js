@@ -20,6 +20,7 @@ const TYPES = {
   '.json': 'application/json',
   '.css': 'text/css; charset=utf-8',
   '.png': 'image/png',
+  '.webp': 'image/webp',
   '.ogg': 'audio/ogg',
   '.ttf': 'font/ttf',
   '.data': 'application/octet-stream',
@@ -67,9 +68,6 @@ class StaticServer {
         body = null;
       }
     }
-    // A browser asks for the icon on its own; a site without one should not
-    // fill the console with that 404.
-    if (status === 404 && relative === 'favicon.ico') status = 204;
     this.requests.push({ path: relative, status });
     const headers = { 'Cache-Control': 'no-store' };
     if (status === 200) {
