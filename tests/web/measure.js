@@ -2,15 +2,20 @@
 // Measures the site in headless chromium (scripts/measure-web.sh runs it):
 //   - the download: the WebAssembly, the scripts, the page (HTML, CSS), data/
 //     and the total, as stored and as gzip -9 would send them;
-//   - for each of RUNS live runs: the time from the click to the first frame
+//   - the page over a slow link (1.6 Mbit/s, 150 ms): its first contentful
+//     paint and when it waits for a start;
+//   - for each CPU throttling rate (--rates, default 1,4,6) and each of RUNS
+//     live runs: the time from the click to the first frame
 //     (window.demoStats.firstFrameMs), the frame period's median and 95th
 //     percentile over SECONDS of running (the start pause's backlog left out),
-//     and the tab's memory: its JS heap (DevTools Performance.getMetrics), the
+//     the page's own work per frame (main-thread task time over frames), and
+//     the tab's memory: its JS heap (DevTools Performance.getMetrics), the
 //     WebAssembly memory, and the resident and proportional set sizes of the
 //     renderer process that holds the tab (the largest) and of the GPU process
 //     (SwiftShader draws there);
+//   - the longest gap in the sound under a 1 s stall of the page's thread;
 //   - the load average before and after.
-// Usage: node tests/web/measure.js [--seconds N] [--runs N]
+// Usage: node tests/web/measure.js [--seconds N] [--runs N] [--rates 1,4,6]
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -20,6 +25,7 @@ const { Browser } = require('./lib/chromium.js');
 const { StaticServer } = require('./lib/server.js');
 const { requireSite } = require('./lib/site.js');
 const { frameStatistics, percentile } = require('./lib/stats.js');
+const { record, scheduleFaults, startLive, waitForMusic } = require('./lib/live.js');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -70,14 +76,30 @@ function sizes(site) {
 
 const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 
-async function liveRun(browser, server, seconds) {
+// The page's own work per frame: the main thread's task time (DevTools'
+// TaskDuration, which grows with CPU throttling as the work does) over the
+// frames drawn meanwhile.
+async function taskSeconds(page) {
+  return (await page.metrics()).TaskDuration;
+}
+
+// A live run watched for `seconds` at `rate` times CPU throttling (set once
+// the page waits for its start, so that loading is not measured with it).
+async function liveRun(browser, server, seconds, rate) {
   const page = await browser.newPage();
   try {
     await page.goto(server.url('index.html'));
     await page.waitForState(['waiting']);
+    await page.send('Emulation.setCPUThrottlingRate', { rate });
     await page.click();
-    await page.waitFor('window.demoStats && window.demoStats.frames.length > 0 && window.demoStats.firstFrameMs !== undefined', { timeoutMs: 60000 });
+    await page.waitFor('window.demoStats && window.demoStats.frames.length > 0 && window.demoStats.firstFrameMs !== undefined', { timeoutMs: 120000 });
+    // After the start pause's backlog.
+    await new Promise((resolve) => setTimeout(resolve, 2000));
+    const framesBefore = await page.evaluate('window.demoStats.frames.length');
+    const tasksBefore = await taskSeconds(page);
     await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    const tasksAfter = await taskSeconds(page);
+    const framesAfter = await page.evaluate('window.demoStats.frames.length');
     const firstFrameMs = await page.evaluate('window.demoStats.firstFrameMs');
     const frames = await page.evaluate('window.demoStats.frames');
     const metrics = await page.metrics();
@@ -92,7 +114,43 @@ async function liveRun(browser, server, seconds) {
     const renderer = processes.filter((p) => p.type === 'renderer').sort((a, b) => b.pssKb - a.pssKb)[0];
     const gpu = processes.find((p) => p.type === 'gpu-process');
     const state = await page.state();
-    return { firstFrameMs, stats: frameStatistics(frames), frames: frames.length, metrics, wasmBytes, renderer, gpu, state };
+    await page.send('Emulation.setCPUThrottlingRate', { rate: 1 });
+    const workMs = framesAfter > framesBefore ? ((tasksAfter - tasksBefore) * 1000) / (framesAfter - framesBefore) : NaN;
+    return { firstFrameMs, stats: frameStatistics(frames.slice(0, framesAfter)), frames: frames.length, workMs, metrics, wasmBytes, renderer, gpu, state };
+  } finally {
+    await page.close();
+  }
+}
+
+// The page over a mid-range phone's network (1.6 Mbit/s down, 150 ms round
+// trip): its first contentful paint and the moment it waits for a start.
+async function slowLoad(browser, server) {
+  const page = await browser.newPage();
+  try {
+    await page.send('Network.enable');
+    await page.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 });
+    await page.send('Page.navigate', { url: server.url('index.html') });
+    await page.waitForState(['waiting'], 180000);
+    return await page.evaluate(`({ paint: performance.getEntriesByName('first-contentful-paint')[0].startTime,
+      waiting: window.demoStats.load.waitingMs, bytes: window.demoStats.load.total })`);
+  } finally {
+    await page.close();
+  }
+}
+
+// A live run whose page thread is held for `stallMs` 8 s into the music: the
+// longest gap the sound got (how late the latest run of it came, or the
+// longest hole between runs), and the frames' longest period.
+async function stallRun(browser, server, stallMs) {
+  const page = await browser.newPage();
+  try {
+    await startLive(page, server.url('index.html'));
+    await waitForMusic(page, 8000, 120000);
+    await page.evaluate(`(() => { const end = performance.now() + ${stallMs}; while (performance.now() < end) {} })()`);
+    await new Promise((resolve) => setTimeout(resolve, 3000));
+    const run = await record(page);
+    const sound = scheduleFaults(run.scheduled);
+    return { longestLateMs: sound.longestLateMs, faults: sound.faults, longestPeriod: Math.max(...frameStatistics(run.frames).periods) };
   } finally {
     await page.close();
   }
@@ -101,11 +159,16 @@ async function liveRun(browser, server, seconds) {
 async function main() {
   const seconds = option('--seconds', 30);
   const runs = option('--runs', 1);
+  const rates = (process.argv.includes('--rates') ? process.argv[process.argv.indexOf('--rates') + 1] : '1,4,6').split(',').map(Number);
   const site = requireSite();
   console.log(`Load average before: ${loadAverage()} (${require('node:os').cpus().length} cores)`);
 
   const size = sizes(site);
   console.log('Download (as stored; gzip -9 in brackets):');
+  for (const file of files(site).sort()) {
+    const content = fs.readFileSync(file);
+    console.log(`  ${path.relative(site, file).padEnd(28)} ${String(content.length).padStart(9)} B (${zlib.gzipSync(content, { level: 9 }).length} B)`);
+  }
   for (const group of ['wasm', 'js', 'page', 'data']) {
     if (size[group].files) console.log(`  ${group.padEnd(5)} ${mb(size[group].bytes)} (${mb(size[group].gzip)}), ${size[group].files} file(s)`);
   }
@@ -113,29 +176,38 @@ async function main() {
 
   const server = await StaticServer.start(site);
   const browser = await Browser.launch();
-  const firsts = [];
-  const medians = [];
-  const p95s = [];
   try {
-    for (let run = 1; run <= runs; ++run) {
-      const r = await liveRun(browser, server, seconds);
-      firsts.push(r.firstFrameMs);
-      medians.push(r.stats.median);
-      p95s.push(r.stats.p95);
-      console.log(`Run ${run} (${seconds} s watched, state ${r.state}):`);
-      console.log(`  click to first frame: ${r.firstFrameMs.toFixed(0)} ms (window.demoStats.firstFrameMs)`);
-      console.log(`  frames: ${r.frames} (backlog ${r.stats.backlog}); period median ${r.stats.median.toFixed(1)} ms, p95 ${r.stats.p95.toFixed(1)} ms, max ${r.stats.periods[r.stats.periods.length - 1].toFixed(1)} ms`);
-      console.log(`  memory: JS heap ${mb(r.metrics.JSHeapUsedSize)} used of ${mb(r.metrics.JSHeapTotalSize)}; WebAssembly memory ${r.wasmBytes === null ? 'not visible' : mb(r.wasmBytes)}`);
-      if (r.renderer) console.log(`  renderer process (the tab): RSS ${mb(r.renderer.rssKb * 1024)}, PSS ${mb(r.renderer.pssKb * 1024)}`);
-      if (r.gpu) console.log(`  GPU process (SwiftShader): RSS ${mb(r.gpu.rssKb * 1024)}, PSS ${mb(r.gpu.pssKb * 1024)}`);
+    const slow = await slowLoad(browser, server);
+    console.log(`Slow network (1.6 Mbit/s, 150 ms): first contentful paint ${slow.paint.toFixed(0)} ms, waiting for the start at ${slow.waiting.toFixed(0)} ms (${mb(slow.bytes)} fetched)`);
+    for (const rate of rates) {
+      const firsts = [];
+      const medians = [];
+      const p95s = [];
+      const works = [];
+      for (let run = 1; run <= runs; ++run) {
+        const r = await liveRun(browser, server, seconds, rate);
+        firsts.push(r.firstFrameMs);
+        medians.push(r.stats.median);
+        p95s.push(r.stats.p95);
+        works.push(r.workMs);
+        console.log(`CPU ${rate}x, run ${run} (${seconds} s watched, state ${r.state}):`);
+        console.log(`  click to first frame: ${r.firstFrameMs.toFixed(0)} ms (window.demoStats.firstFrameMs)`);
+        console.log(`  frames: ${r.frames} (backlog ${r.stats.backlog}); period median ${r.stats.median.toFixed(1)} ms, p95 ${r.stats.p95.toFixed(1)} ms, max ${r.stats.periods[r.stats.periods.length - 1].toFixed(1)} ms`);
+        console.log(`  the page's own work per frame: ${r.workMs.toFixed(1)} ms (main-thread task time over frames drawn)`);
+        console.log(`  memory: JS heap ${mb(r.metrics.JSHeapUsedSize)} used of ${mb(r.metrics.JSHeapTotalSize)}; WebAssembly memory ${r.wasmBytes === null ? 'not visible' : mb(r.wasmBytes)}`);
+        if (r.renderer) console.log(`  renderer process (the tab): RSS ${mb(r.renderer.rssKb * 1024)}, PSS ${mb(r.renderer.pssKb * 1024)}`);
+        if (r.gpu) console.log(`  GPU process (SwiftShader): RSS ${mb(r.gpu.rssKb * 1024)}, PSS ${mb(r.gpu.pssKb * 1024)}`);
+      }
+      if (runs > 1) {
+        const med = (list) => percentile([...list].sort((a, b) => a - b), 0.5);
+        console.log(`CPU ${rate}x over ${runs} runs (medians): click to first frame ${med(firsts).toFixed(0)} ms, period median ${med(medians).toFixed(1)} ms, p95 ${med(p95s).toFixed(1)} ms, work per frame ${med(works).toFixed(1)} ms`);
+      }
     }
+    const stall = await stallRun(browser, server, 1000);
+    console.log(`A 1 s stall 8 s into the music: longest gap in the sound ${stall.longestLateMs.toFixed(1)} ms${stall.faults.length ? ` (${stall.faults.join('; ')})` : ''}; longest frame period ${stall.longestPeriod.toFixed(0)} ms`);
   } finally {
     await browser.close();
     await server.close();
-  }
-  if (runs > 1) {
-    const sorted = (list) => [...list].sort((a, b) => a - b);
-    console.log(`Over ${runs} runs (medians): click to first frame ${percentile(sorted(firsts), 0.5).toFixed(0)} ms, period median ${percentile(sorted(medians), 0.5).toFixed(1)} ms, p95 ${percentile(sorted(p95s), 0.5).toFixed(1)} ms`);
   }
   console.log(`Load average after: ${loadAverage()}`);
 }

@@ -46,6 +46,8 @@
   var START_PAUSE_MS = 5000;
   // Notes of emscripten's GL emulation on its start: not the program's.
   var RUNTIME_NOTES = /^WARNING: using emscripten GL /;
+  // How long the download waits for the poster to arrive first.
+  var POSTER_WAIT_MS = 1000;
   // How long the controls stay over the picture after a touch or a move.
   var CONTROLS_SHOWN_MS = 3000;
   // How long a resumed audio context may take before the page asks for a tap.
@@ -398,7 +400,23 @@
     resume: resumeAudio
   };
 
+  // A tap or a click on the picture, the message or a control. Taps are
+  // taken on pointerup (a touch screen may not follow a tap with a click);
+  // the click that may still follow is then not taken again.
+  var lastPointerUp = -Infinity;
+
+  function onPointerUp(event) {
+    if (event.button > 0) return;
+    lastPointerUp = event.timeStamp;
+    onActivate(event);
+  }
+
   function onClick(event) {
+    if (event.timeStamp - lastPointerUp < 1000) return;
+    onActivate(event);
+  }
+
+  function onActivate(event) {
     if (still) return;
     var target = event.target.closest ? event.target.closest('[data-action]') : null;
     if (target && ACTIONS[target.dataset.action]) {
@@ -406,7 +424,7 @@
       event.preventDefault();
       return;
     }
-    // A click or tap on the picture: what the message offers, or the controls.
+    // On the picture: what the message offers, or the controls.
     var s = state();
     if (s === 'waiting') start();
     else if (s === 'ended') ACTIONS.again();
@@ -571,10 +589,9 @@
     body.appendChild(element);
   }
 
-  message.addEventListener('click', onClick);
-  canvas.addEventListener('click', onClick);
-  controls.addEventListener('click', onClick);
-  document.getElementById('poster').addEventListener('click', onClick);
+  var stage = document.getElementById('stage');
+  stage.addEventListener('pointerup', onPointerUp);
+  stage.addEventListener('click', onClick);
   window.addEventListener('keydown', onKey);
   window.addEventListener('pointermove', function (event) {
     if (event.pointerType === 'mouse') showControls();
@@ -584,27 +601,56 @@
     page.fail(String(event.message || event.error));
   });
 
-  if (!hasWebGL()) {
-    page.fail('This browser has no WebGL');
-    return;
+  // The poster first, so that a slow link shows it soon (but not waiting for
+  // it long); then everything at once: the program's two files, the
+  // manifest, then the data.
+  function posterShown() {
+    var poster = document.getElementById('poster');
+    if (poster.complete) return Promise.resolve();
+    return new Promise(function (resolve) {
+      poster.addEventListener('load', resolve);
+      poster.addEventListener('error', resolve);
+      setTimeout(resolve, POSTER_WAIT_MS);
+    });
   }
-  // Everything at once: the program's two files, the manifest, then the data.
-  var script = fetchCounted('demo.js').then(required('demo.js')).then(function (response) { return response.text(); });
-  var module = compileProgram();
-  var manifest = fetchManifest();
-  manifest.then(function (list) {
-    list.files.concat(list.program).forEach(function (file) { load.total += file[1]; });
-    showProgress();
-  }, function () {});
-  var data = manifest.then(fetchData);
-  module.catch(function () {});
-  data.catch(function () {});
-  script.then(function (text) {
-    startProgram(text, module, data);
-  }).catch(function (error) {
-    page.fail(error.message);
-  });
-  Promise.all([module, manifest]).catch(function (error) {
-    page.fail(error.message);
+
+  function loadAndStart() {
+    var script = fetchCounted('demo.js').then(required('demo.js')).then(function (response) { return response.text(); });
+    var module = compileProgram();
+    var manifest = fetchManifest();
+    manifest.then(function (list) {
+      list.files.concat(list.program).forEach(function (file) { load.total += file[1]; });
+      showProgress();
+    }, function () {});
+    var data = manifest.then(fetchData);
+    module.catch(function () {});
+    data.catch(function () {});
+    script.then(function (text) {
+      startProgram(text, module, data);
+    }).catch(function (error) {
+      page.fail(error.message);
+    });
+    Promise.all([module, manifest]).catch(function (error) {
+      page.fail(error.message);
+    });
+  }
+
+  // Once the page has been drawn (making a WebGL context may take the
+  // browser a while, and the page should show itself first), WebGL is
+  // checked before anything large is fetched.
+  function afterFirstPaint() {
+    return new Promise(function (resolve) {
+      requestAnimationFrame(function () {
+        setTimeout(resolve, 0);
+      });
+    });
+  }
+
+  afterFirstPaint().then(function () {
+    if (!hasWebGL()) {
+      page.fail('This browser has no WebGL');
+      return;
+    }
+    posterShown().then(loadAndStart);
   });
 })();
