@@ -212,6 +212,7 @@ int run(const Options& options)
                 return fail("Unable to open audio: this page has no audio context");
             }
             parts[0]->begin();
+            web_backlog(static_cast<int>(dueFrames < MAX_DUE_FRAMES ? dueFrames : MAX_DUE_FRAMES));
             runFrameLoop(parts, host, dueFrames);
         }
         SDL_RemoveTimer(frameTimer);

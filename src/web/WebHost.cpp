@@ -12,6 +12,8 @@ namespace {
 
 // Frames drawn back to back let the browser show one at least this often.
 const double YIELD_EVERY_MS = 50.0;
+// How often a paused demo looks whether it may go on.
+const unsigned int PAUSED_POLL_MS = 20;
 
 } // namespace
 
@@ -44,12 +46,20 @@ bool WebHost::waitEvent(SDL_Event& event)
 
 bool WebHost::pollEvent(SDL_Event& event)
 {
-    if (web_failed()) {
-        quitEvent(event);
-        return true;
+    for (;;) {
+        if (web_failed()) {
+            quitEvent(event);
+            return true;
+        }
+        if (WindowHost::pollEvent(event))
+            return true;
+        // While the page pauses the demo, no frame is drawn, not even one that
+        // was due before (the start pause's backlog); keys still come.
+        if (!web_paused())
+            break;
+        emscripten_sleep(PAUSED_POLL_MS);
+        lastYieldMs = emscripten_get_now();
     }
-    if (WindowHost::pollEvent(event))
-        return true;
     // No more events: a frame is drawn next.
     audio.topUp();
     audio.runHeardEffects(&heardMs, &chunkMs);

@@ -9,6 +9,8 @@
 //   - each frame shown is reported to the page with the band levels its
 //     sprites used; frames drawn back to back (the start pause's backlog) let
 //     the browser show one of them now and then;
+//   - while the page pauses the demo (hidden, its sound held), no frame is
+//     drawn;
 //   - a failure the page has seen ends the run as a quit does.
 //
 // Uses the caller's WebAudioOut and BandReader. Main thread, GL context current.

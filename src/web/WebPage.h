@@ -31,6 +31,9 @@ int web_takeKey();
 // being heard when it was drawn and the start of the chunk the levels came
 // from (milliseconds; negative before the music is heard).
 void web_frameShown(double b0, double b1, double b2, double b3, double heardMs, double chunkMs);
+// The frames that the start pause left due: drawn back to back as the music
+// starts, before the frames come at the timer's pace.
+void web_backlog(int frames);
 // The band levels of a run of chunks: `count` sets of four, for window.demoBands.
 void web_setBands(const float* levels, int count);
 
@@ -38,6 +41,8 @@ void web_setBands(const float* levels, int count);
 // the demo is paused (the page hidden, its sound suspended). The live demo's
 // clock and its timers read it, so that a paused demo stands still as a whole.
 double web_now();
+// Non-zero while the page pauses the demo.
+int web_paused();
 
 // The page's audio context, made by the start gesture: schedules the music's
 // first sample a little ahead of now. 0 when there is none.

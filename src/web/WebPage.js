@@ -45,6 +45,10 @@ mergeInto(LibraryManager.library, {
     Module.demoPage.frameShown([b0, b1, b2, b3], heardMs, chunkMs);
   },
 
+  web_backlog: function (frames) {
+    Module.demoPage.backlog(frames);
+  },
+
   web_setBands: function (levels, count) {
     var bands = [];
     for (var i = 0; i < count; ++i) {
@@ -57,6 +61,10 @@ mergeInto(LibraryManager.library, {
 
   web_now: function () {
     return Module.demoPage.now();
+  },
+
+  web_paused: function () {
+    return Module.demoPage.paused() ? 1 : 0;
   },
 
   web_audioStart: function (rate) {

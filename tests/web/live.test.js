@@ -39,7 +39,7 @@ describe('a live run', () => {
       const frames = await page.evaluate('window.demoStats.frames');
       assert.equal(await page.state(), 'running', 'still running while watched');
 
-      const stats = frameStatistics(frames);
+      const stats = frameStatistics(frames, await page.evaluate('window.demoStats.backlog'));
       t.diagnostic(`first frame ${firstFrameMs.toFixed(0)} ms after the start (the pause excluded); ${frames.length} frames; period median ${stats.median.toFixed(1)} ms, p95 ${stats.p95.toFixed(1)} ms (after the backlog); ${stats.beforeAnalysis} frames before the first analysed chunk, then ${stats.bandSets} distinct band sets, band 0 from ${stats.bandRange[0].toFixed(2)} to ${stats.bandRange[1].toFixed(2)}`);
       assert.ok(hidden, 'nothing stands over the running picture');
       assert.ok(frames.length > 50, `frames arrive (${frames.length} in ${WATCH_MS} ms)`);

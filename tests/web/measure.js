@@ -102,6 +102,7 @@ async function liveRun(browser, server, seconds, rate) {
     const framesAfter = await page.evaluate('window.demoStats.frames.length');
     const firstFrameMs = await page.evaluate('window.demoStats.firstFrameMs');
     const frames = await page.evaluate('window.demoStats.frames');
+    const backlog = await page.evaluate('window.demoStats.backlog');
     const metrics = await page.metrics();
     const wasmBytes = await page.evaluate(`(() => {
       const m = typeof Module !== 'undefined' ? Module : null;
@@ -116,7 +117,7 @@ async function liveRun(browser, server, seconds, rate) {
     const state = await page.state();
     await page.send('Emulation.setCPUThrottlingRate', { rate: 1 });
     const workMs = framesAfter > framesBefore ? ((tasksAfter - tasksBefore) * 1000) / (framesAfter - framesBefore) : NaN;
-    return { firstFrameMs, stats: frameStatistics(frames.slice(0, framesAfter)), frames: frames.length, workMs, metrics, wasmBytes, renderer, gpu, state };
+    return { firstFrameMs, stats: frameStatistics(frames.slice(0, framesAfter), backlog), frames: frames.length, workMs, metrics, wasmBytes, renderer, gpu, state };
   } finally {
     await page.close();
   }
@@ -150,7 +151,7 @@ async function stallRun(browser, server, stallMs) {
     await new Promise((resolve) => setTimeout(resolve, 3000));
     const run = await record(page);
     const sound = scheduleFaults(run.scheduled);
-    return { longestLateMs: sound.longestLateMs, faults: sound.faults, longestPeriod: Math.max(...frameStatistics(run.frames).periods) };
+    return { longestLateMs: sound.longestLateMs, faults: sound.faults, longestPeriod: Math.max(...frameStatistics(run.frames, run.backlog).periods) };
   } finally {
     await page.close();
   }

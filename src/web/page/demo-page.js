@@ -26,6 +26,8 @@
 //                chunk its band levels came from (ms)
 //   firstFrameMs from the start to the first frame after the start pause, the
 //                pause's five seconds left out
+//   backlog      how many of the first frames the start pause left due (drawn
+//                back to back as the music starts)
 //   scheduled    per run of sound handed to the audio context: [context time
 //                it starts at, first music frame, frames, seconds it came late]
 //   load         { total, received, firstProgressMs, waitingMs }
@@ -119,6 +121,9 @@
     audioRate: 0,
 
     now: clockNow,
+    paused: function () {
+      return clock.pausedAt !== null;
+    },
 
     setState: function (next) {
       if (page.failed) return;
@@ -158,6 +163,10 @@
         stats.frames.push({ t: now, bands: levels });
         stats.heard.push([heardMs, chunkMs]);
       }
+    },
+
+    backlog: function (frames) {
+      stats.backlog = frames;
     },
 
     setBands: function (levels) {

@@ -39,6 +39,7 @@ function record(page) {
     const s = window.demoStats;
     return {
       frames: s.frames,
+      backlog: s.backlog,
       heard: s.heard,
       scheduled: s.scheduled,
       audioState: s.audio ? s.audio.state : null,
@@ -56,7 +57,7 @@ function record(page) {
 // step between the two clocks: heard - k × the period. While frames and
 // sound keep in step, the step stays put.
 function musicFrames(run) {
-  const { backlog } = frameStatistics(run.frames);
+  const { backlog } = frameStatistics(run.frames, run.backlog);
   const result = [];
   for (let i = backlog - 1; i < run.frames.length; ++i) {
     const [heard, chunk] = run.heard[i];

@@ -9,14 +9,15 @@ function percentile(sorted, share) {
 }
 
 // The frame periods once the start pause's backlog has been drawn (the first
-// frames come back to back: those up to the first period of 10 ms or more
-// are left out), their median and 95th percentile; how many distinct sets of
+// `backlog` frames, as the page says, or where it does not, those up to the
+// first period of 10 ms or more), their median and 95th percentile; how many distinct sets of
 // band levels the frames used, the range of band 0, and whether every set
 // adds up to 40 from the first that does on (the frames before the first
 // analysed chunk carry the part's initial levels).
-function frameStatistics(frames) {
+function frameStatistics(frames, backlog) {
   let start = 1;
-  while (start < frames.length && frames[start].t - frames[start - 1].t < 10) ++start;
+  if (Number.isInteger(backlog) && backlog > 0) start = Math.min(backlog, frames.length);
+  else while (start < frames.length && frames[start].t - frames[start - 1].t < 10) ++start;
   const periods = [];
   for (let i = start + 1; i < frames.length; ++i) periods.push(frames[i].t - frames[i - 1].t);
   periods.sort((a, b) => a - b);
