@@ -21,8 +21,12 @@ const int QUEUE_SIZE = 127;
 const int MAX_TIMERS = 8;
 // SDL 1.2's timer resolution: intervals are rounded up to a multiple of it.
 const Uint32 TIMER_RESOLUTION_MS = 10;
-// How long a wait sleeps at most before it looks at the page's keys again.
-const double KEY_POLL_MS = 20.0;
+// How long a wait sleeps at most before it looks at the page's keys again,
+// when no timer is due sooner. A running demo's frame timer wakes it every
+// 40 ms, once: a shorter bound would wake it twice a frame, and each wake of
+// an ASYNCIFY sleep costs a rewind of the stack and a browser timer that may
+// come late.
+const double KEY_POLL_MS = 100.0;
 
 struct EventQueue {
     SDL_Event events[QUEUE_SIZE];
