@@ -1,5 +1,7 @@
 #include "CaptureOptions.h"
 
+#include "CaptureHost.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -39,16 +41,10 @@ bool parseNumber(const std::string& text, double low, double high, double* value
 
 unsigned long long CaptureOptions::frameLimit() const
 {
-    // In whole microseconds, so that 0.1 s is exactly 100000 and no frame is
-    // lost to a binary fraction.
-    if (still) {
-        const unsigned long long at = static_cast<unsigned long long>(std::llround(atSeconds * 1e6));
-        return at / (periodMs * 1000ull) + 1;
-    }
-    if (toSeconds > 0) {
-        const unsigned long long to = static_cast<unsigned long long>(std::llround(toSeconds * 1e6));
-        return (to + periodMs * 1000ull - 1) / (periodMs * 1000ull);
-    }
+    if (still)
+        return CaptureHost::framesThrough(atSeconds, periodMs);
+    if (toSeconds > 0)
+        return CaptureHost::framesBefore(toSeconds, periodMs);
     return 0;
 }
 

@@ -7,6 +7,8 @@
 // Options take their value as the next argument or after "=". Owns nothing;
 // any thread.
 
+#include "CaptureHost.h"
+
 #include <string>
 
 struct CaptureOptions {
@@ -20,16 +22,16 @@ struct CaptureOptions {
     // --to: stop after this much music time, in seconds; 0: run to the end.
     double toSeconds = 0;
     // --period-ms: the virtual frame timer's period.
-    unsigned int periodMs = 40;
+    unsigned int periodMs = CaptureHost::DEFAULT_PERIOD_MS;
     // --preset, --crf: x264's speed preset and constant rate factor.
     std::string preset = "veryfast";
     double crf = 20;
     // --help.
     bool help = false;
 
-    // The number of video frames that --to or --at asks for (frames k with
-    // k * period before the --to time; frames up to the one shown at the --at
-    // time); 0 when the capture runs to the end of the demo.
+    // The number of video frames that --to or --at asks for
+    // (CaptureHost::framesBefore() the --to time, CaptureHost::framesThrough()
+    // the --at time); 0 when the capture runs to the end of the demo.
     unsigned long long frameLimit() const;
 };
 

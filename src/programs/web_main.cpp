@@ -9,13 +9,12 @@
 // web platform's SDL (web/): the frame timer and the page's keys come through
 // its event queue, the music through the page's audio context (WebAudioOut),
 // and the sprites pulse with the chunk being heard (DeferredPostMix). The still
-// modes run the capture's host: a virtual clock, and the mixer pulled chunk by
-// chunk before each frame. Failures print the native line and show it on the
-// page.
+// modes run the demo on given time as the capture does (CaptureHost): a
+// virtual clock, and the mixer pulled chunk by chunk before each frame.
+// Failures print the native line and show it on the page.
 
 #include "AudioPull.h"
 #include "CaptureHost.h"
-#include "CaptureOptions.h"
 #include "DeferredPostMix.h"
 #include "DemoGL.h"
 #include "Driver.h"
@@ -187,13 +186,11 @@ int run(const Options& options)
     } else if (options.mode == Mode::Still) {
         // The frames of `capture --at`, with its period: the native timer's
         // 33 ms, which SDL 1.2 rounds up to its 10 ms resolution.
-        CaptureOptions still;
-        still.still = true;
-        still.atSeconds = options.atSeconds;
-        StillSink sink(still.frameLimit());
-        const unsigned int backlog = CaptureHost::backlogFrames(still.periodMs);
-        CaptureHost host(
-            audio, sink, webclock::setVirtual, still.periodMs, backlog, still.frameLimit(), nullptr, nullptr);
+        const unsigned int periodMs = CaptureHost::DEFAULT_PERIOD_MS;
+        const unsigned long long frames = CaptureHost::framesThrough(options.atSeconds, periodMs);
+        StillSink sink(frames);
+        const unsigned int backlog = CaptureHost::backlogFrames(periodMs);
+        CaptureHost host(audio, sink, webclock::setVirtual, periodMs, backlog, frames, nullptr, nullptr);
         startMusic(music);
         parts[0]->begin();
         runFrameLoop(parts, host, backlog);

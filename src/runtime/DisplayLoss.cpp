@@ -19,14 +19,23 @@ int onDisplayLost(Display* display)
     _exit(1);
 }
 
+// SIGPIPE's handler: nothing to do, the write that raised it fails with EPIPE.
+void onBrokenPipe(int) { }
+
 } // namespace
 
 void endOnDisplayLoss()
 {
-    // A request written to a server that has gone away raises SIGPIPE, whose
-    // default action ends the process silently, before Xlib sees the error.
-    // Ignored, the write fails with EPIPE and Xlib calls the handler above,
-    // whichever comes first: a read that finds the connection closed or a write.
-    signal(SIGPIPE, SIG_IGN);
+    // Whichever comes first, a read that finds the connection closed or a
+    // write that fails with EPIPE, Xlib calls the handler above (DisplayLoss.h).
+    struct sigaction current;
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL
+        && !(current.sa_flags & SA_SIGINFO)) {
+        struct sigaction quiet = {};
+        quiet.sa_handler = onBrokenPipe;
+        sigemptyset(&quiet.sa_mask);
+        quiet.sa_flags = SA_RESTART;
+        sigaction(SIGPIPE, &quiet, nullptr);
+    }
     XSetIOErrorHandler(onDisplayLost);
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The capture's clock, linked in place of the wall clock (Clock.h): it stands
-// at the music time of the frame being drawn, which the capture sets before
-// each frame. So the parts see exactly one frame period pass per frame,
-// however long a frame takes to draw and encode.
+// The clock of the demo on given time (the capture's), linked in place of the
+// wall clock (Clock.h): it stands at the music time of the frame being drawn,
+// which the frame host (CaptureHost) sets before each frame. So the parts see
+// exactly one frame period pass per frame, however long a frame takes to draw
+// and encode.
 //
 // Owns nothing but the time it reports. The capture's render thread sets it;
 // any thread may read it.

@@ -1,6 +1,7 @@
 #pragma once
-// CaptureHost: the frame loop's host for the capture (FrameLoop.h). Instead
-// of a timer and a window it has a virtual timer: frame k is drawn at music
+// CaptureHost: the frame loop's host for the demo on given time (FrameLoop.h):
+// the capture's, and the browser's still modes'. Instead of a timer and a
+// window it has a virtual timer: frame k is drawn at music
 // time k * period, set on the clock the parts read; frames are shown by
 // reading them back and handing them to a FrameSink with their audio.
 //
@@ -73,6 +74,17 @@ public:
     // How many frames the start pause's backlog holds at this period: the
     // frame events of five seconds, at most what SDL's queue held.
     static unsigned int backlogFrames(unsigned int periodMs);
+
+    // The frame period of the capture and of the browser's stills unless told
+    // otherwise: the demo asks for a 33 ms timer, which SDL 1.2 fires every
+    // 40 ms.
+    static const unsigned int DEFAULT_PERIOD_MS = 40;
+    // The video frames up to the one shown at music time `seconds` (frames k
+    // with k * period at or before it): the frame limit of a still.
+    static unsigned long long framesThrough(double seconds, unsigned int periodMs);
+    // The video frames that start before music time `seconds` (k * period
+    // before it): the frame limit of a run that stops there.
+    static unsigned long long framesBefore(double seconds, unsigned int periodMs);
 
 private:
     CaptureHost(const CaptureHost&) = delete;

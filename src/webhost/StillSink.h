@@ -19,7 +19,7 @@
 
 class StillSink : public FrameSink {
 public:
-    // `frameLimit`: the video frames the host makes (CaptureOptions::frameLimit()).
+    // `frameLimit`: the video frames the host makes (CaptureHost::framesThrough()).
     explicit StillSink(unsigned long long frameLimit);
 
     unsigned char* frameBuffer() override;

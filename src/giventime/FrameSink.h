@@ -1,9 +1,10 @@
 #pragma once
-// FrameSink: where the capture hands its frames, one by one, each with the
-// audio that plays while it shows: to the encoder thread that writes the video
-// file (EncoderThread), or to the still picture of one frame (StillFrame).
+// FrameSink: where the demo on given time hands its frames, one by one, each
+// with the audio that plays while it shows: in the capture, to the encoder
+// thread that writes the video file (EncoderThread) or to the still picture of
+// one frame (StillFrame); in the browser, to the still modes' sink (StillSink).
 //
-// Called on the capture's render thread only, by CaptureHost.
+// Called on the render thread only, by CaptureHost.
 
 #include <SDL.h>
 

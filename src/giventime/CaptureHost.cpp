@@ -9,6 +9,7 @@
 
 #include <GL/gl.h>
 
+#include <cmath>
 #include <cstring>
 
 #ifndef GL_BGRA
@@ -54,6 +55,20 @@ unsigned int CaptureHost::backlogFrames(unsigned int periodMs)
 {
     const unsigned int frames = START_PAUSE_MICROS / (periodMs * 1000u);
     return frames < MAX_DUE_FRAMES ? frames : MAX_DUE_FRAMES;
+}
+
+// In whole microseconds, so that 0.1 s is exactly 100000 and no frame is lost
+// to a binary fraction.
+unsigned long long CaptureHost::framesThrough(double seconds, unsigned int periodMs)
+{
+    const unsigned long long at = static_cast<unsigned long long>(std::llround(seconds * 1e6));
+    return at / (periodMs * 1000ull) + 1;
+}
+
+unsigned long long CaptureHost::framesBefore(double seconds, unsigned int periodMs)
+{
+    const unsigned long long to = static_cast<unsigned long long>(std::llround(seconds * 1e6));
+    return (to + periodMs * 1000ull - 1) / (periodMs * 1000ull);
 }
 
 bool CaptureHost::wasInterrupted() const { return interrupted && interrupted->load() != 0; }

@@ -9,7 +9,7 @@
 // does with a device, but one chunk at a time, when the capture asks.
 //
 // Linking: a program that uses this class gets the definition of
-// SDL_OpenAudio with it, and the capture library exports the symbol, so that
+// SDL_OpenAudio with it, and its library (demo_giventime) exports the symbol, so that
 // the shared SDL_mixer calls it instead of SDL's. open() checks that it did.
 //
 // SDL's audio subsystem must stay down: SDL 1.2's SDL_MixAudio, which the
