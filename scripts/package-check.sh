@@ -10,12 +10,13 @@
 #   1. apt-get install ./DEB brings every dependency from the archive (no
 #      recommended packages: the dependencies alone must do); the package has
 #      no maintainer scripts and no configuration files;
-#   2. from another folder, zelkar14-capture --version gives the package's
-#      version, and zelkar14-capture --at 35 shot.png writes shot.png there,
-#      the same bytes as REFERENCE.png;
-#   3. from another folder, zelkar14 runs on a virtual display with SDL's dummy
-#      audio driver, and Escape after the start pause ends it with status 0 and
-#      "Exited cleanly";
+#   2. as a user (a login shell, in a folder of their home),
+#      zelkar14-capture --version gives the package's version, and
+#      zelkar14-capture --at 35 shot.png writes shot.png there, the same bytes
+#      as REFERENCE.png;
+#   3. as that user, in another folder of their home, zelkar14 runs on a
+#      virtual display with SDL's dummy audio driver, and Escape after the
+#      start pause ends it with status 0 and "Exited cleanly";
 #   4. lintian on DEB shows no error; desktop-file-validate and appstreamcli
 #      validate --no-net find nothing on the menu entry and the metadata; man
 #      shows every command's page;
@@ -54,24 +55,27 @@ for script in preinst postinst prerm postrm config triggers; do
 done
 [ -z "$(dpkg-query -W -f='${Conffiles}' zelkar14)" ] || fail "the package has configuration files"
 
-step "zelkar14-capture from another folder"
-mkdir -p "$work/elsewhere"
-cd "$work/elsewhere"
-shown=$(zelkar14-capture --version)
+# The commands are run as a person would: a user of their own, in a login
+# shell (whose PATH has /usr/games), in folders of their home.
+id player >/dev/null 2>&1 || useradd -m -s /bin/bash player
+home=$(getent passwd player | cut -d: -f6)
+as_player() { runuser -l player -c "$1"; }
+
+step "zelkar14-capture from another folder (as a user, in ~/shots)"
+shown=$(as_player "zelkar14-capture --version")
 echo "   $shown"
 [ "$shown" = "capture (zelkar14) $version" ] || fail "zelkar14-capture --version says '$shown', the package is $version"
-if zelkar14-capture --at 35 shot.png 2>"$work/capture.log"; then
+if as_player "mkdir -p shots && cd shots && zelkar14-capture --at 35 shot.png" 2>"$work/capture.log"; then
   tail -n 1 "$work/capture.log"
-  if cmp -s shot.png "$reference"; then
-    echo "   shot.png is the build tree's capture --at 35, byte for byte"
+  if cmp -s "$home/shots/shot.png" "$reference"; then
+    echo "   ~/shots/shot.png is the build tree's capture --at 35, byte for byte"
   else
-    fail "shot.png differs from the build tree's capture --at 35"
+    fail "~/shots/shot.png differs from the build tree's capture --at 35"
   fi
 else
   cat "$work/capture.log" >&2
   fail "zelkar14-capture --at 35 shot.png failed"
 fi
-cd /
 
 step "the test tools (a virtual display, xdotool, the lint tools, man)"
 apt-get install -y -q --no-install-recommends xvfb xauth xdotool lintian desktop-file-utils appstream man-db \
@@ -105,14 +109,13 @@ wait $pid || status=$?
 echo "status $status"
 exit $status
 EOF
-mkdir -p "$work/demo-run"
-cd "$work/demo-run"
+install -o player -m 755 "$work/run-demo" "$home/run-demo"
 status=0
-xvfb-run -a -s "-screen 0 1024x768x24 -noreset" bash "$work/run-demo" || status=$?
-sed 's/^/   /' demo.out
+as_player "mkdir -p somewhere && cd somewhere && xvfb-run -a -s '-screen 0 1024x768x24 -noreset' ~/run-demo" ||
+  status=$?
+sed 's/^/   /' "$home/somewhere/demo.out"
 [ $status -eq 0 ] || fail "zelkar14 ended with status $status"
-grep -qx "Exited cleanly" demo.out || fail "zelkar14 did not say Exited cleanly"
-cd /
+grep -qx "Exited cleanly" "$home/somewhere/demo.out" || fail "zelkar14 did not say Exited cleanly"
 
 step "lintian $(basename "$deb")"
 status=0
