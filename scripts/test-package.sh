@@ -9,10 +9,11 @@
 #   - the site archive, unpacked into a fresh folder and served: one still of
 #     the browser tests (tests/web/stills.test.js) in headless chromium.
 #
-#   scripts/test-package.sh [--release=12|13|both] [--no-web] [--worktree] [--rebuild-base]
+#   scripts/test-package.sh [--release=12|13|both|none] [--no-web] [--worktree] [--rebuild-base]
 #
 #   --release=12     only the package of this machine's Debian 12 (and the site)
 #   --release=13     only the package built in Debian 13 (and the site)
+#   --release=none   only the site
 #   --no-web         no site archive
 #   --worktree       build in Debian 13 from the working tree's files (tracked
 #                    and untracked, not ignored) instead of the committed tree
@@ -35,6 +36,7 @@ for arg in "$@"; do
   --release=12) releases=12 ;;
   --release=13) releases=13 ;;
   --release=both) releases="12 13" ;;
+  --release=none) releases="" ;;
   --no-web) web=0 ;;
   --worktree) source_mode=worktree ;;
   --rebuild-base) rebuild=1 ;;
@@ -90,43 +92,55 @@ status=0
 base12="$chroot_cache_dir/debian12-bookworm-minbase.tar.gz"
 base13="$chroot_cache_dir/debian13-trixie-minbase.tar.gz"
 version=
+leg_start=$SECONDS
 
-for release in $releases; do
+# Debian 13 builds in the background while Debian 12 builds and checks here:
+# much of either is waiting on the archive and the disk.
+builder=
+if [[ " $releases " == *" 13 "* ]]; then
+  echo "== the package, built in a fresh Debian 13 system ($source_mode tree), in the background"
+  make_base trixie "$base13" "$rebuild"
+  chroot_new trixie "$base13" zelkar14-package
+  builder=$chroot_dir
+  copy_project "$root" "$builder/root/zelkar14" "$source_mode"
+  chroot_run "$builder" "cd /root/zelkar14 && bash scripts/package.sh --no-web &&
+    cd build-package && ./capture --at 35 /root/reference-13.png 2>/dev/null" >"$out/build-13.log" 2>&1 &
+  builder_job=$!
+fi
+
+if [[ " $releases " == *" 12 "* ]]; then
   start=$SECONDS
-  if [ "$release" = 12 ]; then
-    echo "== the package, built on this machine (Debian 12)"
-    package_args=()
-    [ $web -eq 1 ] || package_args=(--no-web)
-    bash "$root/scripts/package.sh" "${package_args[@]}"
-    version=$(cat "$root/build-package/VERSION")
-    deb=$(ls "$root/dist/zelkar14_${version}_"*.deb)
-    cp "$deb" "$out/"
-    # The reference: the build tree's capture, run from the build tree.
-    (cd "$root/build-package" && ./capture --at 35 "$out/reference-12.png" 2>/dev/null)
-    make_base bookworm "$base12" "$rebuild"
-    check_in_fresh_system bookworm "$out/$(basename "$deb")" "$base12" "$out/reference-12.png" || status=1
+  echo "== the package, built on this machine (Debian 12)"
+  package_args=()
+  [ $web -eq 1 ] || package_args=(--no-web)
+  bash "$root/scripts/package.sh" "${package_args[@]}"
+  version=$(cat "$root/build-package/VERSION")
+  deb=$(ls "$root/dist/zelkar14_${version}_"*.deb)
+  cp "$deb" "$out/"
+  # The reference: the build tree's capture, run from the build tree.
+  (cd "$root/build-package" && ./capture --at 35 "$out/reference-12.png" 2>/dev/null)
+  make_base bookworm "$base12" "$rebuild"
+  check_in_fresh_system bookworm "$out/$(basename "$deb")" "$base12" "$out/reference-12.png" || status=1
+  echo "== Debian 12 package: $((SECONDS - start)) s"
+fi
+
+if [ -n "$builder" ]; then
+  start=$SECONDS
+  echo "== waiting for the Debian 13 build"
+  if wait "$builder_job"; then
+    mkdir -p "$out/13"
+    cp "$builder"/root/zelkar14/dist/zelkar14_*.deb "$builder/root/reference-13.png" "$out/13/"
+    remove_tree "$(dirname "$builder")"
+    echo "   built $(basename "$out"/13/*.deb) $((SECONDS - leg_start)) s after the start"
+    check_in_fresh_system trixie "$(ls "$out"/13/zelkar14_*.deb)" "$base13" "$out/13/reference-13.png" || status=1
   else
-    echo "== the package, built in a fresh Debian 13 system ($source_mode tree)"
-    make_base trixie "$base13" "$rebuild"
-    chroot_new trixie "$base13" zelkar14-package
-    builder=$chroot_dir
-    copy_project "$root" "$builder/root/zelkar14" "$source_mode"
-    if chroot_run "$builder" "cd /root/zelkar14 && bash scripts/package.sh --no-web >/root/package.log 2>&1 ||
-        { tail -n 40 /root/package.log; exit 1; }
-      cd build-package && ./capture --at 35 /root/reference-13.png 2>/dev/null"; then
-      mkdir -p "$out/13"
-      cp "$builder"/root/zelkar14/dist/zelkar14_*.deb "$builder/root/reference-13.png" "$out/13/"
-      remove_tree "$(dirname "$builder")"
-      echo "   built in $((SECONDS - start)) s: $(basename "$out"/13/*.deb)"
-      check_in_fresh_system trixie "$(ls "$out"/13/zelkar14_*.deb)" "$base13" "$out/13/reference-13.png" || status=1
-    else
-      echo "FAILED: the package did not build in Debian 13" >&2
-      remove_tree "$(dirname "$builder")"
-      status=1
-    fi
+    tail -n 40 "$out/build-13.log" >&2
+    echo "FAILED: the package did not build in Debian 13" >&2
+    remove_tree "$(dirname "$builder")"
+    status=1
   fi
-  echo "== Debian $release package: $((SECONDS - start)) s"
-done
+  echo "== Debian 13 package: done $((SECONDS - leg_start)) s after the start"
+fi
 
 if [ $web -eq 1 ]; then
   start=$SECONDS
@@ -139,7 +153,8 @@ if [ $web -eq 1 ]; then
   site="$out/site"
   mkdir "$site"
   tar -C "$site" -xzf "$archive"
-  # The site's own reference is the package's build tree (its capture and data).
+  # The site's own reference is the package's build tree (its capture and
+  # data); the still at the music's start, the quickest to draw.
   missing=()
   command -v node >/dev/null || missing+=(nodejs)
   [ -x /usr/bin/chromium ] || missing+=(chromium)
@@ -148,7 +163,7 @@ if [ $web -eq 1 ]; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
   fi
   if run_waiting env WEB_TEST_SITE="$site/zelkar14-web-$version" WEB_TEST_NATIVE_BUILD="$root/build-package" \
-    node --test --test-concurrency=1 --test-reporter=spec --test-name-pattern=mid-scroller \
+    node --test --test-concurrency=1 --test-reporter=spec --test-name-pattern='music starts' \
     "$root/tests/web/stills.test.js"; then
     echo "== site archive: passed in $((SECONDS - start)) s"
   else
