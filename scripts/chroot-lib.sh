@@ -154,6 +154,7 @@ chroot_cleanup() {
   trap - EXIT INT TERM HUP
   end_waited_group
   for d in "${cleanup_dirs[@]}"; do
+    [ -d "$d" ] || continue
     echo "== removing $d"
     remove_tree "$d" || status=1
   done
