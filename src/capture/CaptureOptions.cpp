@@ -58,6 +58,10 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             o.help = true;
             continue;
         }
+        if (argument == "--version") {
+            o.version = true;
+            continue;
+        }
         if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
             if (!o.outputPath.empty()) {
                 *error = "One OUTPUT only: " + o.outputPath + " and " + argument;
@@ -74,7 +78,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             value = argument.substr(equals + 1);
         }
         const bool known = name == "--at" || name == "--to" || name == "--period-ms" || name == "--preset"
-            || name == "--crf";
+            || name == "--crf" || name == "--root";
         if (!known) {
             *error = "Unknown option " + name;
             return false;
@@ -87,7 +91,13 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             value = argv[++i];
         }
         double number = 0;
-        if (name == "--at") {
+        if (name == "--root") {
+            if (value.empty()) {
+                *error = "--root takes the folder that holds data/";
+                return false;
+            }
+            o.rootDir = value;
+        } else if (name == "--at") {
             if (!parseNumber(value, 0, MAX_SECONDS, &number)) {
                 *error = "--at takes a music time in seconds, 0 to 3600: " + value;
                 return false;
@@ -127,7 +137,7 @@ bool parseCaptureOptions(int argc, char** argv, CaptureOptions* options, std::st
             o.crf = number;
         }
     }
-    if (o.help) {
+    if (o.help || o.version) {
         *options = o;
         return true;
     }
@@ -178,5 +188,8 @@ const char* captureUsage()
            "  --preset NAME     x264 speed preset (default veryfast)\n"
            "  --crf VALUE       x264 constant rate factor, 0 to 51, lower is better\n"
            "                    (default 20)\n"
+           "  --root DIR        read data/ below DIR instead of the current folder;\n"
+           "                    OUTPUT stays relative to the current folder\n"
+           "  --version         the version of the program\n"
            "  --help            this text\n";
 }

@@ -3,6 +3,10 @@
 //
 //   capture [--preset NAME] [--crf VALUE] [--to SECONDS] [--period-ms N] OUTPUT.mp4|OUTPUT.mkv
 //   capture --at SECONDS [--period-ms N] OUTPUT.png
+//   capture --version | --help
+//
+// Any form also takes --root DIR: the folder that holds data/, in place of
+// the working directory (the installed program's launcher gives it).
 //
 // Options take their value as the next argument or after "=". Owns nothing;
 // any thread.
@@ -26,8 +30,12 @@ struct CaptureOptions {
     // --preset, --crf: x264's speed preset and constant rate factor.
     std::string preset = "veryfast";
     double crf = 20;
-    // --help.
+    // --root: the folder that holds data/; empty: the working directory.
+    // OUTPUT stays relative to the working directory.
+    std::string rootDir;
+    // --help, --version.
     bool help = false;
+    bool version = false;
 
     // The number of video frames that --to or --at asks for
     // (CaptureHost::framesBefore() the --to time, CaptureHost::framesThrough()

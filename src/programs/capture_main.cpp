@@ -3,6 +3,7 @@
 //
 //   capture [--preset NAME] [--crf VALUE] [--to SECONDS] [--period-ms N] OUTPUT.mp4|OUTPUT.mkv
 //   capture --at SECONDS [--period-ms N] OUTPUT.png
+//   capture --version | --help
 //
 // The demo's own parts draw into an off-screen OpenGL context (EglContext),
 // the demo's own mixer mixes the music on demand (AudioPull), and a virtual
@@ -10,7 +11,9 @@
 // (CaptureHost). An encoder thread writes H.264 and AAC (EncoderThread,
 // VideoEncoder). The file is written under a temporary name beside OUTPUT and
 // renamed when complete. Like the demo, it reads data/ below the working
-// directory.
+// directory, or below the folder that --root names (the installed program's
+// launcher names the package's data folder; OUTPUT then stays relative to the
+// folder the user ran it in).
 //
 // Exit status 0 when the file is written; 1, with one line on standard error,
 // when it cannot be (bad arguments, an unwritable folder, a missing encoder
@@ -36,12 +39,15 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +248,27 @@ Outcome runCapture(const CaptureOptions& options)
     return Outcome::Written;
 }
 
+// --root: OUTPUT made absolute against the working directory, then into the
+// folder that holds data/.
+bool enterRoot(CaptureOptions* options, std::string* error)
+{
+    if (options->rootDir.empty())
+        return true;
+    if (options->outputPath[0] != '/') {
+        char here[PATH_MAX];
+        if (getcwd(here, sizeof here) == nullptr) {
+            *error = std::string("Unable to read the current folder: ") + std::strerror(errno);
+            return false;
+        }
+        options->outputPath = std::string(here) + "/" + options->outputPath;
+    }
+    if (chdir(options->rootDir.c_str()) != 0) {
+        *error = "Unable to enter " + options->rootDir + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -256,6 +283,14 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(captureUsage(), stdout);
         return 0;
+    }
+    if (options.version) {
+        std::printf("capture (zelkar14) %s\n", DEMO_VERSION);
+        return 0;
+    }
+    if (!enterRoot(&options, &error)) {
+        fail(error);
+        return 1;
     }
     switch (runCapture(options)) {
     case Outcome::Written:

@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Capture, CaptureOptionsRefused,
             "slow, "
             "slower, veryslow, placebo): fastest" },
         Refused {
-            "CrfTooHigh", { "--crf", "52", "a.mp4" }, "--crf takes a constant rate factor, 0 to 51: 52" }),
+            "CrfTooHigh", { "--crf", "52", "a.mp4" }, "--crf takes a constant rate factor, 0 to 51: 52" },
+        Refused { "RootEmpty", { "--root=", "a.mp4" }, "--root takes the folder that holds data/" },
+        Refused { "RootWithoutOutput", { "--root", "/usr/share/games/zelkar14" },
+            "No OUTPUT given (see capture --help)" }),
     [](const ::testing::TestParamInfo<Refused>& info) { return std::string(info.param.name); });
 
 TEST(CaptureOptions, HelpNeedsNoOutput)
@@ -126,6 +129,33 @@ TEST(CaptureOptions, HelpNeedsNoOutput)
     std::string error;
     ASSERT_TRUE(parse({ "--help" }, &options, &error)) << error;
     EXPECT_TRUE(options.help);
+}
+
+TEST(CaptureOptions, VersionNeedsNoOutput)
+{
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({ "--version" }, &options, &error)) << error;
+    EXPECT_TRUE(options.version);
+    EXPECT_FALSE(options.help);
+}
+
+// --root names the folder that holds data/ and leaves OUTPUT as given; the
+// other options keep their meaning beside it.
+TEST(CaptureOptions, RootIsTheDataFolderAndOutputStaysAsGiven)
+{
+    CaptureOptions options;
+    std::string error;
+    ASSERT_TRUE(parse({ "--root", "/usr/share/games/zelkar14", "--at", "35", "shot.png" }, &options, &error))
+        << error;
+    EXPECT_EQ(options.rootDir, "/usr/share/games/zelkar14");
+    EXPECT_EQ(options.outputPath, "shot.png");
+    EXPECT_EQ(options.output, CaptureOptions::Output::Png);
+    EXPECT_EQ(options.frameLimit(), 876u);
+
+    CaptureOptions plain;
+    ASSERT_TRUE(parse({ "a.mp4" }, &plain, &error)) << error;
+    EXPECT_EQ(plain.rootDir, "");
 }
 
 } // namespace

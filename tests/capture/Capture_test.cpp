@@ -318,4 +318,45 @@ INSTANTIATE_TEST_SUITE_P(Capture, CaptureInterrupted, ::testing::Values(SIGINT, 
         return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
     });
 
+// ---- --version, --root -----------------------------------------------------------
+
+TEST(CaptureVersion, IsTheProjectsVersion)
+{
+    testfiles::TempDir folder;
+    CaptureRun run({ "--version" }, folder.path(), HEADLESS);
+    ASSERT_TRUE(run.process().started());
+    ASSERT_TRUE(run.process().wait(30));
+    EXPECT_EQ(run.process().exitStatus(), 0) << run.process().errors();
+    EXPECT_EQ(run.process().output(), std::string("capture (zelkar14) ") + DEMO_VERSION + "\n");
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>());
+}
+
+// Run from another folder with --root naming the build folder (as the
+// installed launcher names the package's data folder): the picture lands
+// where OUTPUT says relative to where it was run, and is the one the build
+// folder's own run makes.
+TEST(CaptureRoot, ReadsDataBelowRootAndWritesOutputWhereItRuns)
+{
+    testfiles::TempDir here;
+    testfiles::TempDir there;
+    ASSERT_EQ(capture({ "--root", DEMO_BUILD_DIR, "--at", "1", "shot.png" }, here.path()), "");
+    ASSERT_EQ(capture({ "--at", "1", there.file("shot.png") }, DEMO_BUILD_DIR), "");
+    EXPECT_EQ(filesIn(here.path()), std::vector<std::string> { "shot.png" });
+    const std::string picture = readFile(here.file("shot.png"));
+    EXPECT_GT(picture.size(), 1000u);
+    EXPECT_TRUE(picture == readFile(there.file("shot.png"))) << "the two pictures differ";
+}
+
+TEST(CaptureRoot, RefusesAMissingFolder)
+{
+    testfiles::TempDir here;
+    CaptureRun run({ "--root", here.file("missing"), "--at", "1", "shot.png" }, here.path(), HEADLESS);
+    ASSERT_TRUE(run.process().started());
+    ASSERT_TRUE(run.process().wait(30));
+    EXPECT_EQ(run.process().exitStatus(), 1);
+    EXPECT_EQ(run.process().errors(),
+        "capture: Unable to enter " + here.file("missing") + ": No such file or directory\n");
+    EXPECT_EQ(filesIn(here.path()), std::vector<std::string>());
+}
+
 } // namespace

@@ -66,6 +66,22 @@ void Canvas::blit(const Canvas& src, int dx, int dy)
     }
 }
 
+void Canvas::layOver(const Canvas& src, int dx, int dy)
+{
+    for (int y = 0; y < src.h; ++y) {
+        for (int x = 0; x < src.w; ++x) {
+            int tx = dx + x, ty = dy + y;
+            if (tx < 0 || ty < 0 || tx >= w || ty >= h)
+                continue;
+            const float* s = &src.px[(size_t(y) * src.w + x) * 4];
+            float* p = &px[(size_t(ty) * w + tx) * 4];
+            const float keep = 1.0f - s[3];
+            for (int k = 0; k < 4; ++k)
+                p[k] = s[k] + p[k] * keep;
+        }
+    }
+}
+
 bool Canvas::writePng(const std::string& path, bool alpha) const
 {
     // Straight colours of the drawn pixels; `known` marks where they are defined.

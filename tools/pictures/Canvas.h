@@ -30,6 +30,9 @@ public:
     void cut(int x, int y, float keep);
     // Copies all of `src` with its top-left corner at (dx, dy).
     void blit(const Canvas& src, int dx, int dy);
+    // Lays all of `src` over this picture with its top-left corner at (dx, dy),
+    // by the "over" rule (src's transparent parts leave this one showing).
+    void layOver(const Canvas& src, int dx, int dy);
 
     // Writes an 8-bit PNG: RGBA (colour type 6) if `alpha`, else RGB (type 2).
     // Fully transparent pixels get the colour of the nearest drawn pixels so

@@ -402,4 +402,24 @@ Canvas gate(int kind)
     return c;
 }
 
+Canvas icon()
+{
+    const int S = 256;
+    const float corner = 40.0f;
+    Canvas c(S, S);
+    // The part of the background around the sun, its centre 100 pixels from
+    // the tile's top, the horizon below it.
+    c.blit(background(), S / 2 - 512, 100 - 400);
+    // Rounded corners: keep what lies inside the tile's outline.
+    for (int y = 0; y < S; ++y) {
+        for (int x = 0; x < S; ++x) {
+            float d = boxDistance(
+                x + 0.5f, y + 0.5f, S / 2.0f, S / 2.0f, S / 2.0f - 2.0f, S / 2.0f - 2.0f, corner);
+            c.cut(x, y, coverage(d));
+        }
+    }
+    c.layOver(smiley(), (S - 128) / 2, S - 128 - 16);
+    return c;
+}
+
 } // namespace pictures

@@ -22,4 +22,9 @@ Canvas smiley();
 // segmented ring, 2 an octagon.
 Canvas gate(int kind);
 
+// 256x256 icon of the demo for the desktop's menu: the sun over the grid of
+// the background on a tile with rounded corners, the smiley in front of it
+// (transparent outside the tile).
+Canvas icon();
+
 } // namespace pictures

@@ -1,7 +1,10 @@
-// make_pictures: draws the demo's pictures into a data folder.
+// make_pictures: draws the demo's pictures into a data folder, or its icon.
 // Usage: make_pictures DATA_DIR
-// Writes DATA_DIR/scroller/{back,anim,yoba}.png and DATA_DIR/tunnel/gates{0,1,2}.png;
-// the two sub-folders must exist. The output is the same on every run.
+//        make_pictures --icon FILE.png
+// The first writes DATA_DIR/scroller/{back,anim,yoba}.png and
+// DATA_DIR/tunnel/gates{0,1,2}.png; the two sub-folders must exist. The second
+// writes the 256x256 icon of the desktop's menu entry (the package installs
+// it). The output is the same on every run.
 
 #include "Pictures.h"
 
@@ -10,8 +13,10 @@
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::string(argv[1]) == "--icon")
+        return pictures::icon().writePng(argv[2], true) ? 0 : 1;
     if (argc != 2) {
-        std::printf("Usage: make_pictures DATA_DIR\n");
+        std::printf("Usage: make_pictures DATA_DIR\n       make_pictures --icon FILE.png\n");
         return 1;
     }
     const std::string dir = argv[1];
