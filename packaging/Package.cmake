@@ -21,9 +21,11 @@ set(PKG_NAME zelkar14)
 set(PKG_APP_ID example.zelkar14.demo)
 # Where the project hosts its browser version (the site archive, with the
 # screenshot beside index.html): the AppStream data's home page and the
-# address of its screenshot.
-set(ZELKAR14_SITE_URL "https://zelkar14.example/" CACHE STRING "Where the browser version is hosted")
-set(PKG_MAINTAINER "Seed 7041bc3a maintainers <maintainers@users.noreply.c-seed-7041bc3a.example>")
+# address of its screenshot. The project has no address yet: the default
+# names the package under the reserved .example domain, which no one serves
+# and nothing here fetches; -DZELKAR14_SITE_URL=... sets the real one.
+set(ZELKAR14_SITE_URL "https://${PKG_NAME}.example/" CACHE STRING "Where the browser version is hosted")
+set(PKG_MAINTAINER "zelkar14 maintainers <maintainers@${PKG_NAME}.example>")
 # The date of this version: the changelog's and the AppStream release's.
 set(PKG_RELEASE_DATE 2026-12-13)
 set(PKG_RELEASE_DATE_822 "Sun, 13 Dec 2026 12:00:00 +0000")
