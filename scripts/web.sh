@@ -66,12 +66,14 @@ for f in "${files[@]}"; do
 done
 
 # What the page shows while it loads: a still of the demo (the frame of
-# `capture --at 35`, as in the README) as a small WebP, and the site's icon
-# cut from it.
+# `capture --at 35`, as in the README) as a small WebP; and the site's icon,
+# the menu entry's (make_pictures --icon) at 64x64.
 still="$root/build/web-poster.png"
 (cd "$root/build" && ./capture --at 35 "$still" 2>/dev/null)
 ffmpeg -loglevel error -y -i "$still" -c:v libwebp -quality 70 -compression_level 6 "$site/poster.webp"
-ffmpeg -loglevel error -y -i "$still" -vf "crop=256:256:384:256,scale=64:64:flags=area" "$site/icon.png"
+icon="$root/build/web-icon.png"
+"$root/build/tools/make_pictures" --icon "$icon"
+ffmpeg -loglevel error -y -i "$icon" -vf "scale=64:64:flags=area" "$site/icon.png"
 
 # The manifest: every data file and the program's two files with their sizes,
 # so that the page's progress knows its total whatever the server compresses.
