@@ -65,25 +65,20 @@ void pump()
 {
     const double now = web_now();
     for (Timer& timer : g_timers) {
-        // SDL's timer thread is not held up by a busy main thread: its ticks
-        // go on into the queue meanwhile, and the frame loop draws one frame
-        // for each. Here the timer runs on the page's thread, so the ticks
-        // that a late wake or a stall of the page held back all come when it
-        // ends, as many as the queue holds; beyond that the timer starts
-        // again from now. The frames thus stay as many as the time gone by.
-        for (int ticks = 0; timer.used && now >= timer.dueMs; ++ticks) {
-            if (ticks == QUEUE_SIZE) {
-                timer.dueMs = now + timer.interval;
-                break;
-            }
-            const Uint32 next = timer.callback(timer.interval, timer.param);
-            if (next == 0) {
-                timer.used = false;
-                break;
-            }
-            timer.interval = roundToResolution(next);
-            timer.dueMs += timer.interval;
+        if (!timer.used || now < timer.dueMs)
+            continue;
+        const Uint32 next = timer.callback(timer.interval, timer.param);
+        if (next == 0) {
+            timer.used = false;
+            continue;
         }
+        timer.interval = roundToResolution(next);
+        // As SDL's timer thread does: the next tick counts from this one, so a
+        // late tick does not bring a burst of others after it. (Ticks that a
+        // stall of the page held up are not made up for: in the browser every
+        // frame waits for SwiftShader or the GPU, and frames drawn back to back
+        // to catch up would only fall further behind.)
+        timer.dueMs = (now - timer.dueMs < timer.interval ? timer.dueMs : now) + timer.interval;
     }
     for (int key = web_takeKey(); key != 0; key = web_takeKey()) {
         SDL_Event event;

@@ -7,10 +7,11 @@
 //     (a gap, then a jump), none leaves a hole in the music;
 //   - while the demo is paused (hidden, suspended) no frame is drawn and the
 //     sound stands still;
-//   - afterwards the frames are in step with the sound heard as before: the
-//     frames since the music's start, at 25 a second, match the music time
-//     heard within one frame (the frames a stall held up are drawn when it
-//     ends, as natively);
+//   - after a pause the frames are in step with the sound heard as before:
+//     the frames since the music's start, at 25 a second, match the music
+//     time heard within one frame (a stall drops the frame timer's ticks it
+//     held up, as SDL's timer drops late ticks: the frames fall behind by as
+//     much, the sound does not);
 //   - every frame's sprites come from the chunk being heard when it is drawn;
 //   - the console shows no error.
 
@@ -57,6 +58,7 @@ const CASES = [
       await page.evaluate('(() => { const end = performance.now() + 700; while (performance.now() < end) {} })()');
       return null;
     },
+    inStep: false,
   },
   { name: 'hidden behind another tab for 5 s', disturb: (page, browser) => hideBehindAnotherTab(page, browser, 5000) },
   { name: 'the sound suspended by the browser for 2 s', disturb: (page, browser) => suspendFromOutside(page, browser, 2000), asksForTap: true },
@@ -95,7 +97,7 @@ describe('the live demo through disturbances', () => {
         }
         if (disturbance.asksForTap) assert.ok(pause.asks, 'the page offers "tap to go on" while the browser holds the sound');
         assert.ok(after.length >= (AFTER_MS / FRAME_PERIOD_MS) / 2, `frames go on afterwards (${after.length})`);
-        assert.ok(Math.abs(stepAfter - stepBefore) <= FRAME_PERIOD_MS, `frames and sound in step within a frame: ${stepBefore.toFixed(1)} ms before, ${stepAfter.toFixed(1)} ms after`);
+        if (disturbance.inStep !== false) assert.ok(Math.abs(stepAfter - stepBefore) <= FRAME_PERIOD_MS, `frames and sound in step within a frame: ${stepBefore.toFixed(1)} ms before, ${stepAfter.toFixed(1)} ms after`);
         assert.deepEqual(framesOffTheHeardChunk(frames), [], 'every frame\'s sprites come from the chunk being heard');
         assert.deepEqual(page.errors, [], 'the console shows no error');
       } finally {
