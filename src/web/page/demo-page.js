@@ -121,9 +121,7 @@
     audioRate: 0,
 
     now: clockNow,
-    paused: function () {
-      return clock.pausedAt !== null;
-    },
+    paused: paused,
 
     setState: function (next) {
       if (page.failed) return;
@@ -194,15 +192,14 @@
       var when = page.audioStart + firstFrame / page.audioRate;
       var now = ctx.currentTime;
       var late = Math.max(0, now - when);
-      if (late === 0) source.start(when);
-      else if (late < buffer.duration) source.start(now, late);
-      else return;
+      if (stats.scheduled.length < MAX_FRAMES) stats.scheduled.push([when, firstFrame, buffer.length, late]);
+      if (late >= buffer.duration) return;
+      source.start(late === 0 ? when : now, late);
       stats.sources.add(source);
       source.onended = function () {
         stats.sources.delete(source);
         source.disconnect();
       };
-      if (stats.scheduled.length < MAX_FRAMES) stats.scheduled.push([when, firstFrame, buffer.length, late]);
     },
 
     // The music frame leaving the speakers now: the output time stamp where
