@@ -48,8 +48,10 @@ public:
     void setTexVertices(const GRectangle2D& rect);
     const GRectangle2D& vertices() const { return vertexRect; }
     void setBlending(bool on);
-    // The state this image is drawn under (see GDrawState), which must
-    // outlive the image's draws; null (the default): the plain way always.
+    // The state this image is drawn under (see GDrawState and its
+    // precondition), which must outlive the image's draws; null (the
+    // default): the plain way always. The image also takes its texture's
+    // filters to be those that setTexParams() set last.
     void setDrawState(GDrawState* state);
 
 protected:
