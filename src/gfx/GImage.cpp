@@ -110,8 +110,9 @@ struct GImage::QuadOnPixels {
     GLint viewport[4];
     GLint texWidth;
     GLint texHeight;
-    // Every texel covers a block of whole pixels.
+    // Every texel covers a block of whole pixels, one pixel in oneToOne.
     bool wholeBlocks;
+    bool oneToOne;
 };
 
 GImage::GImage(const GRectangle2D& rect)
@@ -162,8 +163,12 @@ void GImage::render()
     //   drawn without blending;
     // - under the colour white, modulating leaves a texel as it is, so the
     //   texel replaces the colour instead;
+    // - where every pixel centre falls on a texel centre (an unscaled,
+    //   unturned picture on whole pixels), linear filtering gives the texel
+    //   itself, so the nearest texel is taken instead (not for a mipmapped
+    //   texture, whose filters the caller may have changed);
     // - texels that are only opaque or clear (the scroller's words), taken one
-    //   by one (nearest filter), are drawn with the alpha test instead of
+    //   by one, are drawn with the alpha test instead of
     //   blending; where each texel covers a block of whole pixels inside the
     //   texture, only the rectangles of opaque texels are drawn, without the
     //   alpha test.
@@ -187,16 +192,22 @@ void GImage::render()
     // opaque colour: blending gives either the texel or what lies below, as an
     // alpha test that drops the clear ones does, where a dropped fragment
     // would have changed nothing else (and no alpha test of the caller's is on).
+    // Where every pixel centre falls on a texel centre (an unscaled, unturned
+    // single-level picture on whole pixels), linear filtering gives the texel
+    // itself, so the nearest texel is taken instead.
+    QuadOnPixels quad;
+    const bool placed = known && textured && texWidth > 0 && drawState->coordinatesUnchanged()
+        && (smoothFilter || textureAlpha == GSurfacePixels::ALPHA_BINARY) && placeOnPixels(&quad);
+    const bool nearest = placed && smoothFilter && !mipmapped && quad.oneToOne;
     const bool cutOut = blending && !opaque && textured && textureAlpha == GSurfacePixels::ALPHA_BINARY
-        && !smoothFilter && opaqueColor && drawState->blendKeepsClearDestination()
+        && (!smoothFilter || nearest) && opaqueColor && drawState->blendKeepsClearDestination()
         && drawState->fragmentsOnlyBlend() && !drawState->alphaTest();
     // With texel edges on pixel edges no pixel centre lies on one, so each
     // pixel of a rectangle of opaque texels shows the texel it shows in the
     // whole quad. Lines drawn in place of filled quads would differ, and a
     // draw of more vertices must not read the caller's other arrays.
-    QuadOnPixels quad;
-    const bool rects = cutOut && opaqueRectsFound && !wireframe && drawState->coordinatesUnchanged()
-        && !drawState->otherArrays() && placeOnPixels(&quad) && quad.wholeBlocks;
+    const bool rects
+        = cutOut && opaqueRectsFound && !wireframe && !drawState->otherArrays() && placed && quad.wholeBlocks;
     const bool alphaTest = cutOut && !rects;
 
     if (blending) {
@@ -213,6 +224,10 @@ void GImage::render()
     }
     if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (nearest) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     if (rects) {
         const GLsizei count = placeOpaqueRects(quad);
         glVertexPointer(2, GL_FLOAT, 0, rectVertices.data());
@@ -227,6 +242,11 @@ void GImage::render()
     // The arrays point into this object; leave no pointer to it behind.
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    // The filters setTexParams(true) set.
+    if (nearest) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
     if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (alphaTest) {
@@ -288,10 +308,12 @@ bool GImage::placeOnPixels(QuadOnPixels* quad) const
     // Each side as many pixels long as a whole multiple of the texels it
     // shows: texel edges fall on pixel edges.
     quad->wholeBlocks = true;
+    quad->oneToOne = true;
     for (int i = 0; i < 2; ++i) {
         const double pixels = axisLength(quad->corner[i], quad->corner[i + 1]);
         const double texels = axisLength(quad->texel[i], quad->texel[i + 1]);
         quad->wholeBlocks = quad->wholeBlocks && std::fmod(pixels, texels) == 0.0;
+        quad->oneToOne = quad->oneToOne && pixels == texels;
     }
     return true;
 }
