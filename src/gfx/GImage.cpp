@@ -5,16 +5,6 @@
 
 namespace {
 
-// Whether the GL answers for the current colour, the texture environment and a
-// texture level's size. The browser's build draws through emscripten's
-// emulation of the fixed pipeline, where these queries fail or throw: it takes
-// none of the cheaper ways below and draws every quad the full way.
-#ifdef __EMSCRIPTEN__
-constexpr bool CAN_QUERY_GL_STATE = false;
-#else
-constexpr bool CAN_QUERY_GL_STATE = true;
-#endif
-
 // A window-space point of a quad corner, or a texel-space one of its
 // texture corner.
 struct WindowPoint {
@@ -43,21 +33,45 @@ bool snapWhole(double* v)
     return true;
 }
 
-// The window position of the local point (x, y, 0) under the current
-// model-view and projection matrices and viewport; false unless the
-// projection leaves it at w = 1 (no perspective) inside the depth range.
-bool toWindow(const GLfloat* modelview, const GLfloat* projection, const GLint* viewport, float x, float y,
-    WindowPoint* out)
+// Column-major 4 x 4 product a * b.
+void multiply(const double* a, const double* b, double* out)
 {
-    double eye[4];
-    for (int r = 0; r < 4; ++r)
-        eye[r] = static_cast<double>(modelview[r]) * x + static_cast<double>(modelview[4 + r]) * y
-            + static_cast<double>(modelview[12 + r]);
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            double sum = 0.0;
+            for (int k = 0; k < 4; ++k)
+                sum += a[4 * k + r] * b[4 * c + k];
+            out[4 * c + r] = sum;
+        }
+    }
+}
+
+// Multiplies `m` by the rotation of `degrees` about the unit axis (x, y, z),
+// as glRotatef does.
+void turn(double* m, double degrees, double x, double y, double z)
+{
+    if (degrees == 0.0)
+        return;
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    const double r[16] = { x * x * (1 - c) + c, y * x * (1 - c) + z * s, x * z * (1 - c) - y * s, 0,
+        x * y * (1 - c) - z * s, y * y * (1 - c) + c, y * z * (1 - c) + x * s, 0, x * z * (1 - c) + y * s,
+        y * z * (1 - c) - x * s, z * z * (1 - c) + c, 0, 0, 0, 0, 1 };
+    double out[16];
+    multiply(m, r, out);
+    std::copy(out, out + 16, m);
+}
+
+// The window position of the local point (x, y, 0) under `clipFromLocal`
+// and the viewport; false unless it lies at w = 1 (no perspective) inside the
+// depth range.
+bool toWindow(const double* clipFromLocal, const GLint* viewport, float x, float y, WindowPoint* out)
+{
     double clip[4];
     for (int r = 0; r < 4; ++r)
-        clip[r] = projection[r] * eye[0] + projection[4 + r] * eye[1] + projection[8 + r] * eye[2]
-            + projection[12 + r] * eye[3];
-    if (clip[3] != 1.0 || clip[2] < -1.0 || clip[2] > 1.0)
+        clip[r] = clipFromLocal[r] * x + clipFromLocal[4 + r] * y + clipFromLocal[12 + r];
+    if (std::fabs(clip[3] - 1.0) > 1e-9 || clip[2] < -1.0 || clip[2] > 1.0)
         return false;
     out->x = viewport[0] + (clip[0] + 1.0) * viewport[2] / 2.0;
     out->y = viewport[1] + (clip[1] + 1.0) * viewport[3] / 2.0;
@@ -105,6 +119,9 @@ GImage::GImage(const GRectangle2D& rect)
     : vertexRect(rect)
     , texRect(GVector2D(0.0f, 0.0f), 1.0f, 1.0f)
     , blending(false)
+    , drawState(nullptr)
+    , texWidth(0)
+    , texHeight(0)
     , opaqueRects()
     , opaqueRectsFound(false)
     , rectVertices()
@@ -120,10 +137,11 @@ void GImage::addTexture(SDL_Surface* s, bool smooth)
     GObject::addTexture(s, smooth);
     if (surface == before)
         return;
+    texWidth = surface->w;
+    texHeight = surface->h;
     opaqueRects.clear();
     opaqueRectsFound = false;
-    // Where the GL state cannot be read, the rectangles are never drawn.
-    if (!CAN_QUERY_GL_STATE || textureAlpha != GSurfacePixels::ALPHA_BINARY)
+    if (textureAlpha != GSurfacePixels::ALPHA_BINARY)
         return;
     SDL_LockSurface(surface);
     {
@@ -141,56 +159,56 @@ void GImage::render()
     // The software rasteriser's work per pixel is what a frame costs; where a
     // cheaper way gives the same pixels, the quad is drawn that way:
     // - an opaque picture (or no picture) under an opaque colour blends to its
-    //   own colours, so it is drawn without blending;
+    //   own colours (with additive or subtractive blend equations), so it is
+    //   drawn without blending;
     // - under the colour white, modulating leaves a texel as it is, so the
     //   texel replaces the colour instead;
     // - where every pixel centre falls on a texel centre (an unscaled,
     //   unturned picture on whole pixels), linear filtering gives the texel
-    //   itself, so the nearest texel is taken instead;
-    // - texels that are only opaque or clear (the scroller's words) are
-    //   drawn with the alpha test instead of blending; where each texel covers
-    //   a block of whole pixels, only the rectangles of opaque texels are
-    //   drawn, without the alpha test.
-    // The colour is known only when lighting is off. The GL state that the
-    // quad leaves behind stays as described in the header.
-    GLfloat color[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    //   itself, so the nearest texel is taken instead (not for a mipmapped
+    //   texture, whose filters the caller may have changed);
+    // - texels that are only opaque or clear (the scroller's words), taken one
+    //   by one, are drawn with the alpha test instead of
+    //   blending; where each texel covers a block of whole pixels inside the
+    //   texture, only the rectangles of opaque texels are drawn, without the
+    //   alpha test.
+    // Each is decided from the draw state and what this object set itself;
+    // the GL is asked nothing. Without a draw state the quad is drawn plainly.
+    // The GL state that the quad leaves behind stays as described in the header.
     const bool textured = hasTexture && textureEnabled;
-    GLint envMode = 0;
-    if (CAN_QUERY_GL_STATE) {
-        if (!glIsEnabled(GL_LIGHTING))
-            glGetFloatv(GL_CURRENT_COLOR, color);
-        if (textured)
-            glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
-    }
-    // Modulating or replacing, an opaque texel under an opaque colour stays
-    // opaque (other modes may take alpha from elsewhere).
-    const bool opaque = color[3] == 1.0f
-        && (!textured
-            || (textureAlpha == GSurfacePixels::ALPHA_OPAQUE
-                && (envMode == GL_MODULATE || envMode == GL_REPLACE)));
-    const bool replace = envMode == GL_MODULATE && color[0] == 1.0f && color[1] == 1.0f && color[2] == 1.0f
-        && color[3] == 1.0f;
-    const bool binary = textured && textureAlpha == GSurfacePixels::ALPHA_BINARY;
+    const bool known = drawState && drawState->isKnown();
+    if (known && hasColor)
+        drawState->setColor(rgba);
+    const GLfloat* color = known ? drawState->color() : nullptr;
+    const bool plain = known && drawState->plainFragments();
+    const GLint envMode = textured && plain ? drawState->envMode() : 0;
+    // The fragment's alpha is 1 wherever the texel's is.
+    const bool opaqueColor = plain && color[3] == 1.0f;
+    const bool opaque = blending && opaqueColor && drawState->blendKeepsOpaqueSource()
+        && (!textured || textureAlpha == GSurfacePixels::ALPHA_OPAQUE);
+    const bool replace = textured && envMode == GL_MODULATE && opaqueColor && color[0] == 1.0f
+        && color[1] == 1.0f && color[2] == 1.0f;
+    // Texels that are either opaque or clear, taken one by one, under an
+    // opaque colour: blending gives either the texel or what lies below, as an
+    // alpha test that drops the clear ones does, where a dropped fragment
+    // would have changed nothing else (and no alpha test of the caller's is on).
+    // Where every pixel centre falls on a texel centre (an unscaled, unturned
+    // single-level picture on whole pixels), linear filtering gives the texel
+    // itself, so the nearest texel is taken instead.
     QuadOnPixels quad;
-    const bool onPixels = CAN_QUERY_GL_STATE && textured && (smoothFilter || binary) && placeOnPixels(&quad);
-    const bool nearest = smoothFilter && onPixels && quad.oneToOne;
-    // Texels that are either opaque or clear, taken one by one (no filter
-    // mixes them), under an opaque colour: blending gives either the texel or
-    // what lies below, as an alpha test that drops the clear ones does (when
-    // no alpha test of the caller's is on).
-    const bool cutOut = blending && !opaque && binary && (!smoothFilter || nearest) && color[3] == 1.0f
-        && (envMode == GL_MODULATE || envMode == GL_REPLACE) && !glIsEnabled(GL_ALPHA_TEST);
+    const bool placed = known && textured && texWidth > 0 && drawState->coordinatesUnchanged()
+        && (smoothFilter || textureAlpha == GSurfacePixels::ALPHA_BINARY) && placeOnPixels(&quad);
+    const bool nearest = placed && smoothFilter && !mipmapped && quad.oneToOne;
+    const bool cutOut = blending && !opaque && textured && textureAlpha == GSurfacePixels::ALPHA_BINARY
+        && (!smoothFilter || nearest) && opaqueColor && drawState->blendKeepsClearDestination()
+        && drawState->fragmentsOnlyBlend() && !drawState->alphaTest();
     // With texel edges on pixel edges no pixel centre lies on one, so each
     // pixel of a rectangle of opaque texels shows the texel it shows in the
-    // whole quad. Lines drawn in place of filled quads would differ.
-    const bool rects = cutOut && opaqueRectsFound && onPixels && quad.wholeBlocks && !wireframe;
+    // whole quad. Lines drawn in place of filled quads would differ, and a
+    // draw of more vertices must not read the caller's other arrays.
+    const bool rects
+        = cutOut && opaqueRectsFound && !wireframe && !drawState->otherArrays() && placed && quad.wholeBlocks;
     const bool alphaTest = cutOut && !rects;
-    GLint alphaFuncBefore = GL_ALWAYS;
-    GLfloat alphaRefBefore = 0.0f;
-    if (alphaTest) {
-        glGetIntegerv(GL_ALPHA_TEST_FUNC, &alphaFuncBefore);
-        glGetFloatv(GL_ALPHA_TEST_REF, &alphaRefBefore);
-    }
 
     if (blending) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -224,6 +242,7 @@ void GImage::render()
     // The arrays point into this object; leave no pointer to it behind.
     glVertexPointer(2, GL_FLOAT, 0, nullptr);
     glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+    // The filters setTexParams(true) set.
     if (nearest) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -231,7 +250,7 @@ void GImage::render()
     if (replace)
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (alphaTest) {
-        glAlphaFunc(static_cast<GLenum>(alphaFuncBefore), alphaRefBefore);
+        glAlphaFunc(static_cast<GLenum>(drawState->alphaFunc()), drawState->alphaRef());
         glDisable(GL_ALPHA_TEST);
     }
     if (blending) {
@@ -242,40 +261,46 @@ void GImage::render()
 
 bool GImage::placeOnPixels(QuadOnPixels* quad) const
 {
-    GLint& texWidth = quad->texWidth;
-    GLint& texHeight = quad->texHeight;
-    texWidth = 0;
-    texHeight = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
+    quad->texWidth = texWidth;
+    quad->texHeight = texHeight;
     if (texWidth <= 0 || texHeight <= 0)
         return false;
-    // The texture coordinates must reach the texture as given: no texture
-    // matrix, no generated coordinates.
-    GLfloat texture[16];
-    glGetFloatv(GL_TEXTURE_MATRIX, texture);
+    // Clip coordinates of a local point: projection, the caller's model-view
+    // matrix, then this object's own transform as draw() applies it.
+    double projection[16];
+    double modelview[16];
     for (int i = 0; i < 16; ++i) {
-        if (texture[i] != (i % 5 == 0 ? 1.0f : 0.0f))
-            return false;
+        projection[i] = drawState->projection()[i];
+        modelview[i] = drawState->modelview()[i];
     }
-    if (glIsEnabled(GL_TEXTURE_GEN_S) || glIsEnabled(GL_TEXTURE_GEN_T))
-        return false;
-    GLfloat modelview[16];
-    GLfloat projection[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
-    glGetFloatv(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, quad->viewport);
+    double m[16];
+    multiply(projection, modelview, m);
+    const double translation[16]
+        = { 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, position.x, position.y, position.z, 1 };
+    double moved[16];
+    multiply(m, translation, moved);
+    turn(moved, rotation.x, 1, 0, 0);
+    turn(moved, rotation.y, 0, 1, 0);
+    turn(moved, rotation.z, 0, 0, 1);
+    const double scaled[16] = { scaling.x, 0, 0, 0, 0, scaling.y, 0, 0, 0, 0, scaling.z, 0, 0, 0, 0, 1 };
+    double clipFromLocal[16];
+    multiply(moved, scaled, clipFromLocal);
+    std::copy(drawState->viewport(), drawState->viewport() + 4, quad->viewport);
 
     const float* v = vertexRect.raw();
     const float* t = texRect.raw();
     for (int i = 0; i < 4; ++i) {
         WindowPoint& corner = quad->corner[i];
         WindowPoint& texel = quad->texel[i];
-        if (!toWindow(modelview, projection, quad->viewport, v[2 * i], v[2 * i + 1], &corner))
+        if (!toWindow(clipFromLocal, quad->viewport, v[2 * i], v[2 * i + 1], &corner))
             return false;
         texel.x = static_cast<double>(t[2 * i]) * texWidth;
         texel.y = static_cast<double>(t[2 * i + 1]) * texHeight;
         if (!snapWhole(&corner.x) || !snapWhole(&corner.y) || !snapWhole(&texel.x) || !snapWhole(&texel.y))
+            return false;
+        // Beyond the texture, clamping to the edge stretches the edge texels,
+        // which the rectangles of the texture's own texels do not cover.
+        if (texel.x < 0.0 || texel.x > texWidth || texel.y < 0.0 || texel.y > texHeight)
             return false;
     }
     if (!axisRectangle(quad->corner) || !axisRectangle(quad->texel))
@@ -394,3 +419,5 @@ void GImage::setVertices(const GRectangle2D& rect) { vertexRect = rect; }
 void GImage::setTexVertices(const GRectangle2D& rect) { texRect = rect; }
 
 void GImage::setBlending(bool on) { blending = on; }
+
+void GImage::setDrawState(GDrawState* state) { drawState = state; }

@@ -12,6 +12,7 @@
 // Owns what GObject owns; the rectangles are held by value. Main thread only;
 // draw() needs the window's GL context.
 
+#include "GDrawState.h"
 #include "GObject.h"
 
 #include <vector>
@@ -32,9 +33,10 @@ public:
     // alpha, one minus source alpha), enables blending and disables the depth
     // test around the quad, and afterwards leaves blending off and the depth
     // test on, whatever they were before. Without blending it changes neither.
-    // Where a cheaper way gives the same pixels it takes it (see GImage.cpp):
-    // a quad of opaque-or-clear texels, each covering whole pixels, is sent
-    // as the rectangles of its opaque texels inside the viewport.
+    // With a draw state, where a cheaper way gives the same pixels (colour,
+    // depth and stencil) it takes it (see GImage.cpp): a quad of
+    // opaque-or-clear texels, each covering whole pixels, is sent as the
+    // rectangles of its opaque texels inside the viewport. Asks the GL nothing.
     void render() override;
     // Enables the vertex and texture-coordinate client arrays.
     void enableStates() override;
@@ -46,14 +48,18 @@ public:
     void setTexVertices(const GRectangle2D& rect);
     const GRectangle2D& vertices() const { return vertexRect; }
     void setBlending(bool on);
+    // The state this image is drawn under (see GDrawState and its
+    // precondition), which must outlive the image's draws; null (the
+    // default): the plain way always. The image also takes its texture's
+    // filters to be those that setTexParams() set last.
+    void setDrawState(GDrawState* state);
 
 protected:
     struct QuadOnPixels;
     // True when the quad and its texture rectangle are rectangles along the
     // axes, the quad's corners on whole window pixels and the texture's on
-    // whole texels of the bound texture, which they reach unchanged (no
-    // texture matrix, no generated coordinates); then fills `quad`. Reads the
-    // current matrices, viewport and bound texture.
+    // whole texels inside the texture; then fills `quad`. Works from the draw
+    // state's matrices and viewport and the object's own transform.
     bool placeOnPixels(QuadOnPixels* quad) const;
     // Fills the rectangle arrays with the opaque texels' rectangles that the
     // quad shows inside the viewport; returns how many.
@@ -62,6 +68,10 @@ protected:
     GRectangle2D vertexRect;
     GRectangle2D texRect;
     bool blending;
+    GDrawState* drawState;
+    // The size of the single-level texture that addTexture() made.
+    int texWidth;
+    int texHeight;
     // The opaque texels of a texture whose texels are only opaque or clear,
     // as rectangles (found only when there are few enough), and room for
     // their vertices and texture coordinates.

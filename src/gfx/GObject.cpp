@@ -21,6 +21,7 @@ GObject::GObject()
     , wireframe(false)
     , smoothFilter(true)
     , textureAlpha(GSurfacePixels::ALPHA_OPAQUE)
+    , mipmapped(false)
 {
 }
 
@@ -70,6 +71,7 @@ void GObject::addTexture(SDL_Surface* s, bool smooth)
     }
     SDL_UnlockSurface(s);
     setTexParams(smooth);
+    mipmapped = false;
     hasTexture = true;
 }
 
@@ -100,6 +102,7 @@ void GObject::addMipMap(SDL_Surface* s, bool smooth)
         }
     }
     SDL_UnlockSurface(s);
+    mipmapped = true;
     hasTexture = true;
 }
 

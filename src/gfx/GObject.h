@@ -91,6 +91,8 @@ protected:
     // texel is opaque (or there is no texture). A mipmapped texture is never
     // ALPHA_BINARY, since its smaller levels average neighbouring texels.
     GSurfacePixels::Alpha textureAlpha;
+    // The texture has a mipmap chain (addMipMap), whose filters a caller may change.
+    bool mipmapped;
 
 private:
     // Steps shared by addTexture and addMipMap: refuses what cannot be taken,

@@ -19,6 +19,11 @@ public:
     // failed or was cancelled): the capture then stops.
     virtual unsigned char* frameBuffer() = 0;
 
+    // False for a sink that keeps no pixels (the page's still mode, whose
+    // picture stays in the canvas): the frame is not read back at all, and
+    // frameBuffer() is only asked for as the step to the next frame.
+    virtual bool needsPixels() const { return true; }
+
     // Hands over the frame in frameBuffer() and the audio that plays while it
     // shows: `sampleFrames` frames of interleaved signed 16-bit stereo at the
     // demo's rate. The samples are copied.

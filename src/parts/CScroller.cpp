@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,11 +167,13 @@ bool CScroller::init()
     background = new GImage(GRectangle2D(GVector2D(0, 0), w, h));
     background->addTexture(std::string(BACKGROUND_FILE), true);
     background->setBlending(true);
+    background->setDrawState(&drawState);
 
     anim = new GAnim(GRectangle2D(GVector2D(ANIM_X, ANIM_Y), ANIM_WIDTH, ANIM_HEIGHT));
     anim->addTexture(std::string(ANIM_FILE), false);
     anim->setFrames(ANIM_FRAMES, ANIM_FRAME_SECONDS);
     anim->setBlending(true);
+    anim->setDrawState(&drawState);
 
     scroll = GVector3D(w, 0, 0);
 
@@ -213,6 +216,8 @@ bool CScroller::init()
         mirrorSprites[i]->addTexture(std::string(SPRITE_FILE), false);
         sprites[i]->setBlending(true);
         mirrorSprites[i]->setBlending(true);
+        sprites[i]->setDrawState(&drawState);
+        mirrorSprites[i]->setDrawState(&drawState);
         levels[i] = 1.0f;
         mirrorLevels[i] = 1.0f;
     }
@@ -257,6 +262,7 @@ bool CScroller::layoutPass(
         // The quad takes the surface over; nearest texels keep the blocks square.
         quad->addTexture(surface, false);
         quad->setBlending(true);
+        quad->setDrawState(&drawState);
         x += static_cast<float>(quadWidth);
         words.push_back(quad);
     }
@@ -297,7 +303,7 @@ void CScroller::begin()
     DEMO_CHECK(initialised, "begin() needs a successful init(): go on only if init() returns true");
     setTime();
 
-    setPixelProjection(screen->w, screen->h);
+    drawState.setPixelProjection(screen->w, screen->h);
     glClearColor(0, 0, 0, 0);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
@@ -322,8 +328,20 @@ bool CScroller::update()
         anim->draw();
     }
 
+    // A word wholly outside the window costs no GL call: its quad, moved by
+    // `scroll` (the words are neither turned nor scaled), is compared with
+    // the window before anything is sent.
+    const float width = static_cast<float>(screen->w);
+    const float height = static_cast<float>(screen->h);
     for (GImage* quad : words) {
         quad->move(scroll);
+        const GRectangle2D& r = quad->vertices();
+        const float left = scroll.x + std::min(r.corners[0].x, r.corners[2].x);
+        const float right = scroll.x + std::max(r.corners[0].x, r.corners[2].x);
+        const float top = scroll.y + std::min(r.corners[0].y, r.corners[2].y);
+        const float bottom = scroll.y + std::max(r.corners[0].y, r.corners[2].y);
+        if (right <= 0.0f || left >= width || bottom <= 0.0f || top >= height)
+            continue;
         quad->draw();
     }
     scroll.x -= SCROLL_STEP;

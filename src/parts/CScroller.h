@@ -22,6 +22,7 @@
 #include "CPart.h"
 #include "FHT.h"
 #include "GAnim.h"
+#include "GDrawState.h"
 #include "GImage.h"
 #include "Geometry.h"
 
@@ -113,6 +114,9 @@ protected:
     FHT* fht;
     float* samples;
     GVector3D scroll;
+    // The projection and state that begin() sets up, which every drawable of
+    // the part is drawn under.
+    GDrawState drawState;
     // Set (release) by the effect as its last step, cleared (release) by the
     // update() that used the levels; both sides test it with acquire loads.
     std::atomic<bool> ready;

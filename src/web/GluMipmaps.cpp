@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace {
@@ -46,8 +47,13 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
         return GLU_INVALID_ENUM;
     if (width < 1 || height < 1)
         return GLU_INVALID_VALUE;
-    // The rows as the unpack alignment of 4 lays them out.
-    const int rowBytes = (width * n + 3) & ~3;
+    // The rows as the unpack alignment in force lays them out (the kit's
+    // uploads may set one other than 4).
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    if (alignment < 1)
+        alignment = 1;
+    const size_t rowBytes = (static_cast<size_t>(width) * n + alignment - 1) / alignment * alignment;
     const unsigned char* source = static_cast<const unsigned char*>(data);
     int w = powerOfTwoBelow(width), h = powerOfTwoBelow(height);
     std::vector<unsigned char> level(static_cast<size_t>(w) * h * n);
@@ -57,11 +63,9 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internalFormat, GLsizei width, GLsi
             const int sx = static_cast<int>((x + 0.5) * width / w);
             for (int c = 0; c < n; ++c)
                 level[(static_cast<size_t>(y) * w + x) * n + c]
-                    = source[static_cast<size_t>(sy) * rowBytes + sx * n + c];
+                    = source[static_cast<size_t>(sy) * rowBytes + static_cast<size_t>(sx) * n + c];
         }
     }
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int l = 0;; ++l) {
         glTexImage2D(target, l, internalFormat, w, h, 0, format, type, level.data());

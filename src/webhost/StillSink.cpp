@@ -13,7 +13,7 @@ const double YIELD_EVERY_MS = 100.0;
 } // namespace
 
 StillSink::StillSink(unsigned long long frameLimit)
-    : pixels(static_cast<size_t>(SCREEN_WIDTH) * SCREEN_HEIGHT * 4)
+    : pixels(4)
     , frameLimit(frameLimit)
     , frames(0)
     , lastYieldMs(emscripten_get_now())

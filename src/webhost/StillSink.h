@@ -1,6 +1,6 @@
 #pragma once
 // StillSink: the frame sink of the page's still mode. The capture's host reads
-// every frame back into it; the page needs none of them, since the frame the
+// no frame back into it (needsPixels() is false): the page needs none, since the frame the
 // still mode stops at stays in the canvas, where the page's tests read it. So
 // the sink takes the frames and the audio and keeps nothing, and, as the
 // capture does with the start pause's backlog, it has the frames before the
@@ -10,8 +10,9 @@
 // buffer, the sink lets the browser run (ASYNCIFY), so that the page stays
 // responsive while it works.
 //
-// Owns: the buffer the host reads into. Main thread, GL context current. The
-// parts must not use the scissor test themselves (none does).
+// Owns: a buffer of one pixel that stands for the frame, never read into.
+// Main thread, GL context current. The parts must not use the scissor test
+// themselves (none does).
 
 #include "FrameSink.h"
 
@@ -23,6 +24,8 @@ public:
     explicit StillSink(unsigned long long frameLimit);
 
     unsigned char* frameBuffer() override;
+    // The frames are not read back (WebGL has no GL_BGRA to read them in).
+    bool needsPixels() const override { return false; }
     void handFrame(const Sint16* audio, int sampleFrames) override;
 
 private:

@@ -5,12 +5,14 @@
 // alpha-test and client-array state the next drawable expects, without
 // allocating.
 
+#define GL_GLEXT_PROTOTYPES 1
 #include "GImage.h"
 
 #include "AllocCounter.h"
 #include "GLWindow.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -243,6 +245,9 @@ TEST_P(ShortcutTable, DrawsTheSamePixelsAndLeavesTheStateAsItFoundIt)
     image.setBlending(true);
     image.color(c.color[0], c.color[1], c.color[2], c.color[3]);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, c.envBefore);
+    GDrawState state;
+    state.read();
+    image.setDrawState(&state);
     image.draw();
 
     EXPECT_TRUE(pixelIs(100 + c.column, 100, c.want, 1));
@@ -333,6 +338,9 @@ TEST_P(MaskTable, EveryPixelShowsItsTexelOrWhatLiesBelow)
     glLoadIdentity();
     glTranslatef(static_cast<float>(c.texelShift) / kMaskWidth, 0, 0);
     glMatrixMode(GL_MODELVIEW);
+    GDrawState state;
+    state.read();
+    image.setDrawState(&state);
     image.draw();
     glMatrixMode(GL_TEXTURE);
     glLoadIdentity();
@@ -391,6 +399,350 @@ INSTANTIATE_TEST_SUITE_P(GImage, MaskTable,
         MaskCase { "MovedByTheTextureMatrix", 100, 100, 39, 21, 0, 0, 1, 1, 2 }),
     [](const ::testing::TestParamInfo<MaskCase>& info) { return std::string(info.param.name); });
 
+// The same quad drawn two ways under a caller's state: by the image, which may
+// take its cheaper ways, and plainly, by an image whose render() is the plain
+// sequence (blend function, blending on, depth test off, the whole quad from
+// its own rectangles). Both draw into a framebuffer of their own with colour,
+// depth and stencil, cleared alike; every byte of the three buffers and the
+// state left behind must be the same.
+class PlainQuad : public GImage {
+public:
+    using GImage::GImage;
+    using GImage::texId;
+    void render() override
+    {
+        if (blending) {
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glEnable(GL_BLEND);
+            glDisable(GL_DEPTH_TEST);
+        }
+        glVertexPointer(2, GL_FLOAT, 0, vertexRect.raw());
+        glTexCoordPointer(2, GL_FLOAT, 0, texRect.raw());
+        glDrawArrays(GL_QUADS, 0, 4);
+        glVertexPointer(2, GL_FLOAT, 0, nullptr);
+        glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+        if (blending) {
+            glDisable(GL_BLEND);
+            glEnable(GL_DEPTH_TEST);
+        }
+    }
+};
+
+// An image whose texture name the test can bind.
+class ProbedImage : public GImage {
+public:
+    using GImage::GImage;
+    using GImage::texId;
+};
+
+const int kTarget = 96;
+
+// A framebuffer of kTarget x kTarget pixels: RGBA colour, 24-bit depth, 8-bit
+// stencil; a pixel projection over it while it is bound.
+class Target {
+public:
+    Target()
+    {
+        glGenFramebuffers(1, &frame);
+        glGenRenderbuffers(2, buffers);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[0]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, kTarget, kTarget);
+        glBindRenderbuffer(GL_RENDERBUFFER, buffers[1]);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kTarget, kTarget);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, buffers[0]);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, buffers[1]);
+        complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glViewport(0, 0, kTarget, kTarget);
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glOrtho(0, kTarget, kTarget, 0, -1, 1);
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+    ~Target()
+    {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &frame);
+        glDeleteRenderbuffers(2, buffers);
+        testgl::pixelProjection();
+    }
+    // Colour, depth and stencil as the test starts each draw from: a colour
+    // that every blend equation changes, depth one half, stencil 3.
+    void clear()
+    {
+        glClearColor(0.4f, 0.5f, 0.6f, 0.7f);
+        glClearDepth(0.5);
+        glClearStencil(3);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glClearColor(0, 0, 0, 0);
+        glClearDepth(1.0);
+        glClearStencil(0);
+    }
+    // Every byte of colour, depth and stencil.
+    std::vector<unsigned char> read() const
+    {
+        std::vector<unsigned char> bytes(kTarget * kTarget * 9);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, kTarget, kTarget, GL_RGBA, GL_UNSIGNED_BYTE, bytes.data());
+        glReadPixels(
+            0, 0, kTarget, kTarget, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, &bytes[kTarget * kTarget * 4]);
+        glReadPixels(
+            0, 0, kTarget, kTarget, GL_STENCIL_INDEX, GL_UNSIGNED_BYTE, &bytes[kTarget * kTarget * 8]);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        return bytes;
+    }
+    bool complete;
+
+private:
+    GLuint frame = 0;
+    GLuint buffers[2] = { 0, 0 };
+};
+
+// The state that drawing leaves behind and that may differ between the ways.
+struct StateAfter {
+    GLint blend, depthTest, alphaTest, env, minFilter, magFilter;
+    GLfloat colour[4];
+    bool operator==(const StateAfter& o) const
+    {
+        return blend == o.blend && depthTest == o.depthTest && alphaTest == o.alphaTest && env == o.env
+            && minFilter == o.minFilter && magFilter == o.magFilter
+            && std::equal(colour, colour + 4, o.colour);
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const StateAfter& s)
+{
+    return os << "blend " << s.blend << ", depth test " << s.depthTest << ", alpha test " << s.alphaTest
+              << ", env 0x" << std::hex << s.env << ", filters 0x" << s.minFilter << "/0x" << s.magFilter
+              << std::dec << ", colour " << s.colour[0] << " " << s.colour[1] << " " << s.colour[2] << " "
+              << s.colour[3];
+}
+
+StateAfter stateAfter(GLuint texture)
+{
+    StateAfter s {};
+    s.blend = glIsEnabled(GL_BLEND);
+    s.depthTest = glIsEnabled(GL_DEPTH_TEST);
+    s.alphaTest = glIsEnabled(GL_ALPHA_TEST);
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &s.env);
+    glGetFloatv(GL_CURRENT_COLOR, s.colour);
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &s.minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &s.magFilter);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    return s;
+}
+
+// The pictures of the table: opaque (drawn without blending where that gives
+// the same pixels) or opaque-or-clear texels (the alpha test, or the
+// rectangles of opaque texels where each texel covers whole pixels), or an
+// opaque picture with its mipmaps, linearly filtered (the nearest texel at 1:1).
+enum class Picture { Opaque, Mask, Mipmapped };
+
+SDL_Surface* opaquePicture()
+{
+    std::vector<unsigned char> rgba;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x)
+            rgba.insert(rgba.end(),
+                { static_cast<unsigned char>(30 * x), static_cast<unsigned char>(200 - 20 * y), 90, 255 });
+    }
+    return testgl::makeSurface(testgl::Layout::RGB24, 8, 8, rgba);
+}
+
+// A caller's state, set before both draws and undone after each.
+struct CallerCase {
+    const char* name;
+    Picture picture;
+    float x, y, w, h; // the quad, in pixels of the target
+    float s0, t0, s1, t1; // texture coordinates at its top-left and bottom-right corners
+    void (*set)();
+    void (*unset)();
+};
+
+void PrintTo(const CallerCase& c, std::ostream* os) { *os << c.name; }
+
+void nothing() { }
+
+template <GLenum EQUATION> void blendEquation() { glBlendEquation(EQUATION); }
+void addEquation() { glBlendEquation(GL_FUNC_ADD); }
+
+void stencilWrites()
+{
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 1, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+}
+void stencilOff()
+{
+    glDisable(GL_STENCIL_TEST);
+    glStencilFunc(GL_ALWAYS, 0, 0xff);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+// Four half-transparent colours for the quad's corners, then many more of
+// other colours: a draw that reads past the quad's four vertices shows them.
+std::vector<GLfloat>& colourArray()
+{
+    static std::vector<GLfloat> colours;
+    if (colours.empty()) {
+        for (int i = 0; i < 8192; ++i) {
+            const bool quad = i < 4;
+            colours.insert(colours.end(),
+                { quad ? 1.0f : 0.0f, quad ? 0.8f : 1.0f, quad ? 0.6f : 0.0f, quad ? 0.5f : 1.0f });
+        }
+    }
+    return colours;
+}
+void colourArrayOn()
+{
+    glColorPointer(4, GL_FLOAT, 0, colourArray().data());
+    glEnableClientState(GL_COLOR_ARRAY);
+}
+void colourArrayOff()
+{
+    glDisableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_FLOAT, 0, nullptr);
+    glColor4f(1, 1, 1, 1);
+}
+
+// Unit 1 modulates with a half-transparent white texel.
+GLuint secondUnitTexture = 0;
+void secondUnitOn()
+{
+    if (secondUnitTexture == 0) {
+        glGenTextures(1, &secondUnitTexture);
+        glBindTexture(GL_TEXTURE_2D, secondUnitTexture);
+        const unsigned char texel[4] = { 255, 255, 255, 128 };
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, secondUnitTexture);
+    glEnable(GL_TEXTURE_2D);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glActiveTexture(GL_TEXTURE0);
+}
+void secondUnitOff()
+{
+    glActiveTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+class CallerStateTable : public GImageTest, public ::testing::WithParamInterface<CallerCase> { };
+
+TEST_P(CallerStateTable, TheImageDrawsWhatThePlainQuadDraws)
+{
+    const CallerCase& c = GetParam();
+    Target target;
+    ASSERT_TRUE(target.complete);
+    glColor4f(1, 1, 1, 1);
+
+    std::vector<unsigned char> buffers[2];
+    StateAfter after[2];
+    for (int way = 0; way < 2; ++way) {
+        ProbedImage cheaper(rect(c.x, c.y, c.w, c.h));
+        PlainQuad plain(rect(c.x, c.y, c.w, c.h));
+        GImage& image = way == 0 ? static_cast<GImage&>(cheaper) : static_cast<GImage&>(plain);
+        const GLuint texture = way == 0 ? cheaper.texId : plain.texId;
+        (void)texture;
+        switch (c.picture) {
+        case Picture::Opaque:
+            image.addTexture(opaquePicture(), true);
+            break;
+        case Picture::Mask:
+            image.addTexture(maskPicture(), false);
+            break;
+        case Picture::Mipmapped:
+            image.addMipMap(opaquePicture(), true);
+            // The texture stays bound: the caller picks a mipmap filter.
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+            break;
+        }
+        image.setTexVertices(rect(c.s0, c.t0, c.s1 - c.s0, c.t1 - c.t0));
+        image.setBlending(true);
+        target.clear();
+        c.set();
+        // The caller's state, read once as a caller that sets it up would.
+        GDrawState state;
+        state.read();
+        image.setDrawState(&state);
+        image.draw();
+        c.unset();
+        buffers[way] = target.read();
+        after[way] = stateAfter(way == 0 ? cheaper.texId : plain.texId);
+        glDisable(GL_DEPTH_TEST);
+    }
+    const size_t colourBytes = kTarget * kTarget * 4;
+    int differ[3] = { 0, 0, 0 };
+    for (size_t i = 0; i < buffers[0].size(); ++i) {
+        if (buffers[0][i] != buffers[1][i])
+            ++differ[i < colourBytes ? 0 : i < 2 * colourBytes ? 1 : 2];
+    }
+    EXPECT_EQ(differ[0], 0) << "colour bytes that differ";
+    EXPECT_EQ(differ[1], 0) << "depth bytes that differ";
+    EXPECT_EQ(differ[2], 0) << "stencil bytes that differ";
+    EXPECT_EQ(after[0], after[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(GImage, CallerStateTable,
+    ::testing::Values(
+        // The plain cases, which each cheaper way takes.
+        CallerCase { "OpaqueUnscaled", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1, nothing, nothing },
+        CallerCase { "MaskOnWholeBlocks", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1, nothing, nothing },
+        CallerCase {
+            "MaskOffWholePixels", Picture::Mask, 8.25f, 8.25f, 39, 21, 0, 0, 1, 1, nothing, nothing },
+        // Texture coordinates a texel beyond each edge: clamping to the edge
+        // stretches the edge texels over that border.
+        CallerCase { "MaskClampedBeyondItsEdges", Picture::Mask, 8, 8, 45, 27, -1.0f / 13, -1.0f / 7,
+            14.0f / 13, 8.0f / 7, nothing, nothing },
+        // At 1:1 the nearest texel is the linear one; the caller's mipmap
+        // filter stays.
+        CallerCase { "MipmappedUnscaled", Picture::Mipmapped, 8, 8, 8, 8, 0, 0, 1, 1, nothing, nothing },
+        CallerCase {
+            "OpaqueUnderMin", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1, blendEquation<GL_MIN>, addEquation },
+        CallerCase {
+            "OpaqueUnderMax", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1, blendEquation<GL_MAX>, addEquation },
+        CallerCase { "OpaqueUnderSubtract", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1,
+            blendEquation<GL_FUNC_SUBTRACT>, addEquation },
+        CallerCase { "OpaqueUnderReverseSubtract", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1,
+            blendEquation<GL_FUNC_REVERSE_SUBTRACT>, addEquation },
+        CallerCase {
+            "MaskUnderMin", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1, blendEquation<GL_MIN>, addEquation },
+        CallerCase {
+            "MaskUnderMax", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1, blendEquation<GL_MAX>, addEquation },
+        CallerCase { "MaskUnderSubtract", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1,
+            blendEquation<GL_FUNC_SUBTRACT>, addEquation },
+        CallerCase { "MaskUnderReverseSubtract", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1,
+            blendEquation<GL_FUNC_REVERSE_SUBTRACT>, addEquation },
+        CallerCase { "MaskOffWholePixelsUnderMin", Picture::Mask, 8.25f, 8.25f, 39, 21, 0, 0, 1, 1,
+            blendEquation<GL_MIN>, addEquation },
+        // Every fragment of the quad, clear texels included, passes the
+        // stencil test and increments the stencil.
+        CallerCase { "MaskUnderAStencilThatWrites", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1, stencilWrites,
+            stencilOff },
+        CallerCase { "MaskOffWholePixelsUnderAStencilThatWrites", Picture::Mask, 8.25f, 8.25f, 39, 21, 0, 0,
+            1, 1, stencilWrites, stencilOff },
+        // The colours come from the caller's array, four of them.
+        CallerCase { "OpaqueWithAColourArray", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1, colourArrayOn,
+            colourArrayOff },
+        CallerCase {
+            "MaskWithAColourArray", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1, colourArrayOn, colourArrayOff },
+        // Unit 1 halves the alpha after unit 0.
+        CallerCase { "OpaqueWithASecondTextureUnit", Picture::Opaque, 8, 8, 8, 8, 0, 0, 1, 1, secondUnitOn,
+            secondUnitOff },
+        CallerCase { "MaskWithASecondTextureUnit", Picture::Mask, 8, 8, 39, 21, 0, 0, 1, 1, secondUnitOn,
+            secondUnitOff }),
+    [](const ::testing::TestParamInfo<CallerCase>& info) { return std::string(info.param.name); });
+
 TEST_F(GImageTest, AnAlphaTestOfTheCallersStaysInForce)
 {
     GImage below(rect(100, 100, 40, 10));
@@ -406,6 +758,9 @@ TEST_F(GImageTest, AnAlphaTestOfTheCallersStaysInForce)
     // which blends to nothing.
     glAlphaFunc(GL_LESS, 0.75f);
     glEnable(GL_ALPHA_TEST);
+    GDrawState state;
+    state.read();
+    image.setDrawState(&state);
     image.draw();
 
     EXPECT_TRUE(pixelIs(105, 105, Rgba { 255, 0, 0, 255 }, 0));
@@ -434,6 +789,9 @@ TEST_F(GImageTest, UnderLightingTheMaterialDecidesTheBlending)
     GImage image(rect(100, 100, 10, 10));
     image.addTexture(testgl::makeSurface(testgl::Layout::RGB24, 1, 1, { 200, 100, 40, 255 }), false);
     image.setBlending(true);
+    GDrawState state;
+    state.read();
+    image.setDrawState(&state);
     image.draw();
     glDisable(GL_LIGHTING);
     const GLfloat defaultAmbient[4] = { 0.2f, 0.2f, 0.2f, 1 };
@@ -460,6 +818,10 @@ TEST_F(GImageTest, DrawingAllocatesNothing)
     mask.addTexture(maskPicture(), false);
     mask.setBlending(true);
     mask.color(1, 1, 1, 1);
+    GDrawState state;
+    state.read();
+    image.setDrawState(&state);
+    mask.setDrawState(&state);
     // The driver's first-draw work is not the images'.
     image.draw();
     mask.draw();

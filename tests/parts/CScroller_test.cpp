@@ -38,14 +38,11 @@ const int H = 768;
 const long BASE_SECONDS = 1000;
 const char* const FONT_PATH = "data/scroller/FreeMonoBold.ttf";
 
-// One frame as the driver draws it. A `shift` moves all the part draws that many
-// pixels to the right (a model-view translation), to bring a later stretch of
-// the text into the window.
-bool drawFrame(CScroller& part, float shift = 0)
+// One frame as the driver draws it.
+bool drawFrame(CScroller& part)
 {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glLoadIdentity();
-    glTranslatef(shift, 0, 0);
     return part.update();
 }
 
@@ -412,10 +409,11 @@ TEST_F(ScrollerTest, EveryWordShowsTenfoldBesideTheOneBeforeShadowsFirst)
     for (size_t k = 0; k < m.faces.size(); ++k) {
         const int n = static_cast<int>(k) + 2;
         const double shift = 20.0 - (W - 20.0 * (n - 1) + m.offsets[k]);
-        drawFrame(part, static_cast<float>(shift));
+        part.scroll = GVector3D(static_cast<float>(W - 20.0 * (n - 1) + shift), CScroller::SCROLL_LINE, 0);
+        drawFrame(part);
         Frame got = readFrame();
         Frame want;
-        paintBackground(want, m, shift);
+        paintBackground(want, m, 0);
         paintWords(want, m, n, shift);
         expectFrameMatches(got, want, "word" + std::to_string(k));
         if (HasFailure())

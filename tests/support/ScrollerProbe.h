@@ -15,10 +15,12 @@ public:
         : CScroller(screen)
     {
     }
+    using CScroller::drawState;
     using CScroller::layoutPass;
     using CScroller::levels;
     using CScroller::mirrorLevels;
     using CScroller::ready;
+    using CScroller::scroll;
     using CScroller::words;
 
     // Hands `bands` over as the effect does.

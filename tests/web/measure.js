@@ -14,8 +14,11 @@
 //     renderer process that holds the tab (the largest) and of the GPU process
 //     (SwiftShader draws there);
 //   - the longest gap in the sound under a 1 s stall of the page's thread;
+//   - with --count-gl, one more live run that counts the WebGL calls per frame
+//     and the page's own work per frame (lib/glcount.js), with --throttle N
+//     under N-fold CPU throttling (DevTools Emulation.setCPUThrottlingRate);
 //   - the load average before and after.
-// Usage: node tests/web/measure.js [--seconds N] [--runs N] [--rates 1,4,6]
+// Usage: node tests/web/measure.js [--seconds N] [--runs N] [--rates 1,4,6] [--count-gl [--throttle N]]
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -26,6 +29,7 @@ const { StaticServer } = require('./lib/server.js');
 const { requireSite } = require('./lib/site.js');
 const { frameStatistics, percentile } = require('./lib/stats.js');
 const { record, scheduleFaults, startLive, waitForMusic } = require('./lib/live.js');
+const glcount = require('./lib/glcount.js');
 
 function option(name, fallback) {
   const at = process.argv.indexOf(name);
@@ -157,6 +161,26 @@ async function stallRun(browser, server, stallMs) {
   }
 }
 
+// A live run with the WebGL calls counted: from the 200th frame on (the
+// start-up and the start pause's backlog are over) for `seconds`.
+async function countRun(browser, server, seconds, throttle) {
+  const page = await browser.newPage();
+  try {
+    await page.addScriptBeforeLoad(glcount.counterSource);
+    if (throttle > 1) await page.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+    await page.goto(server.url('index.html'));
+    await page.waitForState(['waiting']);
+    await page.click();
+    await page.waitFor('window.demoStats && window.demoStats.frames.length > 0 && window.demoStats.firstFrameMs !== undefined', { timeoutMs: 120000 });
+    await page.waitFor('window.demoStats.frames.length >= 200', { timeoutMs: 300000 });
+    const first = await glcount.snapshot(page);
+    await new Promise((resolve) => setTimeout(resolve, seconds * 1000));
+    return glcount.perFrame(first, await glcount.snapshot(page));
+  } finally {
+    await page.close();
+  }
+}
+
 async function main() {
   const seconds = option('--seconds', 30);
   const runs = option('--runs', 1);
@@ -206,6 +230,12 @@ async function main() {
     }
     const stall = await stallRun(browser, server, 1000);
     console.log(`A 1 s stall 8 s into the music: longest gap in the sound ${stall.longestLateMs.toFixed(1)} ms${stall.faults.length ? ` (${stall.faults.join('; ')})` : ''}; longest frame period ${stall.longestPeriod.toFixed(0)} ms`);
+    if (process.argv.includes('--count-gl')) {
+      const throttle = option('--throttle', 1);
+      const c = await countRun(browser, server, seconds, throttle);
+      console.log(`WebGL calls (${c.frames} frames, CPU throttling ${throttle}x): ${c.total.toFixed(0)} per frame, ${c.draws.toFixed(1)} draw calls; the page's work ${c.taskMs.toFixed(2)} ms per frame`);
+      console.log(`  most called: ${c.top.map(([name, n]) => `${name} ${n.toFixed(1)}`).join(', ')}`);
+    }
   } finally {
     await browser.close();
     await server.close();
