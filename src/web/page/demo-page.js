@@ -202,21 +202,27 @@
       };
     },
 
-    // The music frame leaving the speakers now: the output time stamp where
-    // the browser gives one, else the render time less the output latency;
-    // never past what has been rendered, so that a suspended context reads
-    // where it stopped. Negative before the music's first sample.
+    // The music frame leaving the speakers now (negative before the music's
+    // first sample).
     audioHeardFrame: function () {
-      var ctx = page.audio;
-      if (!ctx || page.audioStart === undefined) return -1;
-      var heard = ctx.currentTime - (ctx.outputLatency || ctx.baseLatency || 0);
-      var stamp = ctx.state === 'running' && ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
-      if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0)
-        heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
-      heard = Math.min(heard, ctx.currentTime);
-      return (heard - page.audioStart) * page.audioRate;
+      if (!page.audio || page.audioStart === undefined) return -1;
+      return (heardTime() - page.audioStart) * page.audioRate;
     }
   };
+
+  // The context time of the sound leaving the speakers now: the output time
+  // stamp where the browser gives one (smoother than currentTime, which moves
+  // a block at a time), else the render time less the output latency; never
+  // past what has been rendered, so that a suspended context reads where it
+  // stopped.
+  function heardTime() {
+    var ctx = page.audio;
+    var heard = ctx.currentTime - (ctx.outputLatency || ctx.baseLatency || 0);
+    var stamp = ctx.state === 'running' && ctx.getOutputTimestamp ? ctx.getOutputTimestamp() : null;
+    if (stamp && stamp.contextTime > 0 && stamp.performanceTime > 0)
+      heard = stamp.contextTime + (performance.now() - stamp.performanceTime) / 1000;
+    return Math.min(heard, ctx.currentTime);
+  }
 
   // Every scheduled sound stopped and the context closed: the ending of every
   // run, a failure included.
@@ -350,7 +356,7 @@
     var AudioContextClass = window.AudioContext || window.webkitAudioContext;
     if (AudioContextClass) {
       try {
-        page.audio = new AudioContextClass({ sampleRate: 48000, latencyHint: 'playback' });
+        page.audio = new AudioContextClass({ sampleRate: 48000 });
       } catch (e) {
         page.audio = new AudioContextClass();
       }
