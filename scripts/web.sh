@@ -87,6 +87,10 @@ print(json.dumps({
 PY
 )
 
+# Nothing else: files an older build left (a page file since renamed) go.
+find "$site" -maxdepth 1 -type f ! -name index.html ! -name demo-page.js ! -name demo.js ! -name demo.wasm \
+  ! -name poster.webp ! -name icon.png -delete
+
 echo "Built $site"
 if [ "$serve" -eq 1 ]; then
   echo "Serving the demo on http://127.0.0.1:$port/ (Ctrl-C ends)"

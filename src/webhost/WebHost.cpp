@@ -60,8 +60,9 @@ bool WebHost::pollEvent(SDL_Event& event)
         emscripten_sleep(PAUSED_POLL_MS);
         lastYieldMs = emscripten_get_now();
     }
-    // No more events: a frame is drawn next.
-    audio.topUp();
+    // No more events: a frame is drawn next, with the levels of the chunk
+    // being heard. (The sound is topped up before each wait, after the frame
+    // before: mixing here would only delay the frame.)
     audio.runHeardEffects(&heardMs, &chunkMs);
     return false;
 }

@@ -3,7 +3,9 @@
 // from the web platform's SDL queue (the frame timer and the page's keys), as
 // WindowHost takes them; around them it keeps the sound going and the bands on
 // the sound being heard:
-//   - every wait and every frame tops the mixed sound up (WebAudioOut);
+//   - every wait tops the mixed sound up (WebAudioOut), after the frame
+//     before has been shown rather than between the timer's tick and the
+//     frame it brings;
 //   - just before a frame is drawn (the poll that finds no more events), the
 //     mixer's post-mix effects run on the chunk being heard;
 //   - each frame shown is reported to the page with the band levels its
