@@ -3,7 +3,6 @@
 #include "Clock.h"
 #include "WebPage.h"
 
-
 namespace {
 
 // The virtual clock's reading, and whether it is in use.
@@ -30,8 +29,8 @@ void setVirtual(unsigned long long micros) { g_virtualMicros = micros; }
 
 void currentTime(struct timeval* now)
 {
-    const unsigned long long micros = ORIGIN_MICROS
-        + (g_virtual ? g_virtualMicros : static_cast<unsigned long long>(web_now() * 1000.0));
+    const unsigned long long micros
+        = ORIGIN_MICROS + (g_virtual ? g_virtualMicros : static_cast<unsigned long long>(web_now() * 1000.0));
     now->tv_sec = static_cast<time_t>(micros / 1000000);
     now->tv_usec = static_cast<suseconds_t>(micros % 1000000);
 }

@@ -45,7 +45,8 @@ std::vector<std::uint8_t> picture(const PngCase& c)
                 default:
                     value = static_cast<int>(random() & 255);
                 }
-                bytes[(static_cast<size_t>(y) * c.width + x) * c.channels + k] = static_cast<std::uint8_t>(value);
+                bytes[(static_cast<size_t>(y) * c.width + x) * c.channels + k]
+                    = static_cast<std::uint8_t>(value);
             }
         }
     }
@@ -80,8 +81,8 @@ TEST_P(PngFileTable, ReadsBackAsTheBytesItWasGiven)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PngFileTable,
-    ::testing::Values(PngCase { "OnePixel", 1, 1, 3 }, PngCase { "Rgb", 37, 23, 3 }, PngCase { "Rgba", 64, 9, 4 },
-        PngCase { "OneColumn", 1, 17, 4 }),
+    ::testing::Values(PngCase { "OnePixel", 1, 1, 3 }, PngCase { "Rgb", 37, 23, 3 },
+        PngCase { "Rgba", 64, 9, 4 }, PngCase { "OneColumn", 1, 17, 4 }),
     [](const ::testing::TestParamInfo<PngCase>& info) { return std::string(info.param.name); });
 
 TEST(PngFile, AFolderThatIsNotThereIsAFailure)
@@ -89,7 +90,8 @@ TEST(PngFile, AFolderThatIsNotThereIsAFailure)
     const std::uint8_t pixel[3] = { 1, 2, 3 };
     testing::internal::CaptureStdout();
     EXPECT_FALSE(pictures::writePngFile("/nonexistent-folder/x.png", 1, 1, 3, pixel));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot write /nonexistent-folder/x.png"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Cannot write /nonexistent-folder/x.png"),
+        std::string::npos);
 }
 
 } // namespace

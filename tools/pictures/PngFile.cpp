@@ -40,7 +40,8 @@ int paeth(int a, int b, int c)
 }
 
 // Row `row` filtered with `type` into `out` (without its filter byte).
-void filterRow(int type, const std::uint8_t* row, const std::uint8_t* above, size_t length, int step, std::uint8_t* out)
+void filterRow(
+    int type, const std::uint8_t* row, const std::uint8_t* above, size_t length, int step, std::uint8_t* out)
 {
     for (size_t i = 0; i < length; ++i) {
         const int a = i >= static_cast<size_t>(step) ? row[i - step] : 0;
@@ -104,7 +105,8 @@ bool writePngFile(const std::string& path, int width, int height, int channels, 
     const std::vector<std::uint8_t> rows = filteredRows(width, height, channels, bytes);
     std::vector<std::uint8_t> compressed(compressBound(static_cast<uLong>(rows.size())));
     uLongf compressedSize = static_cast<uLongf>(compressed.size());
-    if (compress2(compressed.data(), &compressedSize, rows.data(), static_cast<uLong>(rows.size()), Z_BEST_COMPRESSION)
+    if (compress2(compressed.data(), &compressedSize, rows.data(), static_cast<uLong>(rows.size()),
+            Z_BEST_COMPRESSION)
         != Z_OK) {
         std::printf("Cannot compress %s\n", path.c_str());
         return false;
